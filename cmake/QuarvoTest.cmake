@@ -1,0 +1,26 @@
+find_package(GTest REQUIRED)
+
+# quarvo_add_test(NAME FOLDER <dir> LIBS <libs...> [QT])
+# Builds one test executable from every .cpp of FOLDER, links the libraries
+# under test and registers it with CTest. GoogleTest executables link gtest_main;
+# QT executables bring their own QTEST_MAIN.
+function(quarvo_add_test name)
+  cmake_parse_arguments(T "QT" "FOLDER" "LIBS" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${T_FOLDER}/*.cpp ${T_FOLDER}/*.h)
+  if(NOT _srcs)
+    return()
+  endif()
+  add_executable(${name} ${_srcs})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE quarvo_options ${T_LIBS})
+  target_include_directories(${name} PRIVATE ${CMAKE_BINARY_DIR}/tests/generated ${T_FOLDER})
+  if(T_QT)
+    target_link_libraries(${name} PRIVATE Qt6::Test)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8;TZ=America/Sao_Paulo"
+    TIMEOUT 600)
+endfunction()
