@@ -1,0 +1,67 @@
+// The parameter store: every setting is a PARAM row (group, key, text value).
+#include <QSqlError>
+#include <QSqlQuery>
+#include <stdexcept>
+
+#include "TdmPrinc.h"
+
+namespace quarvo {
+namespace {
+
+[[noreturn]] void FalhaParam(const QString& acao, const QSqlQuery& q) {
+  throw std::runtime_error(
+      QStringLiteral("Não foi possível %1 os parâmetros do programa: %2").arg(acao, q.lastError().text()).toStdString());
+}
+
+}  // namespace
+
+void TdmPrinc::AbrirParam() {
+  QSqlQuery q(Conexao());
+  if (!q.exec(QStringLiteral("select GRUPO, PARAM, VALOR from PARAM"))) FalhaParam(QStringLiteral("ler"), q);
+  FParam.clear();
+  while (q.next()) FParam.insert({q.value(0).toString(), q.value(1).toString()}, q.value(2).toString());
+}
+
+QString TdmPrinc::getParam(const QString& grupo, const QString& param, const QString& valorDefault) const {
+  const auto it = FParam.constFind({grupo, param});
+  return it == FParam.cend() ? valorDefault : *it;
+}
+
+int TdmPrinc::getParamInt(const QString& grupo, const QString& param, int valorDefault) const {
+  bool ok = false;
+  const int v = getParam(grupo, param, QString::number(valorDefault)).toInt(&ok);
+  return ok ? v : valorDefault;
+}
+
+bool TdmPrinc::getParamBool(const QString& grupo, const QString& param, bool valorDefault) const {
+  const QString v = getParam(grupo, param, QString());
+  if (v.isEmpty()) return valorDefault;
+  return v == QLatin1String("1");
+}
+
+void TdmPrinc::GravarParam(const QString& grupo, const QString& param, const QString& valor) {
+  const bool existe = FParam.contains({grupo, param});
+  QSqlQuery q(Conexao());
+  q.prepare(existe ? QStringLiteral("update PARAM set VALOR = ? where GRUPO = ? and PARAM = ?")
+                   : QStringLiteral("insert into PARAM (VALOR, GRUPO, PARAM) values (?, ?, ?)"));
+  q.addBindValue(valor);
+  q.addBindValue(grupo);
+  q.addBindValue(param);
+  if (!q.exec()) FalhaParam(QStringLiteral("gravar"), q);
+  FParam.insert({grupo, param}, valor);
+}
+
+void TdmPrinc::GravarParam(const QString& grupo, const QString& param, int valor) {
+  GravarParam(grupo, param, QString::number(valor));
+}
+
+void TdmPrinc::GravarParam(const QString& grupo, const QString& param, bool valor) {
+  GravarParam(grupo, param, valor ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QString TdmPrinc::getCodAmbiente() const {
+  return getParamInt(QStringLiteral("WebService"), QStringLiteral("Ambiente"), 0) != 0 ? QStringLiteral("2")
+                                                                                         : QStringLiteral("1");
+}
+
+}  // namespace quarvo

@@ -1,0 +1,85 @@
+#include "TfrmNotas.h"
+
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+
+#include "DPrinc/TdmPrinc.h"
+#include "core/DialogService.h"
+#include "import/gui/TabImportarXml.h"
+#include "lots/gui/TabGeracaoGuia.h"
+#include "lots/gui/TabLotesEnvio.h"
+#include "lots/gui/TabRespostaWS.h"
+
+namespace quarvo {
+
+TfrmNotas::TfrmNotas(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      FDm(dm),
+      FDialogos(dialogos) {
+  setWindowTitle(QStringLiteral("Gerador de GNRE - Quarvo Sistemas"));
+  setFont(QFont(QStringLiteral("Tahoma"), 8));
+
+  auto* central = new QWidget(this);
+  setCentralWidget(central);
+  resize(855, 511);
+
+  FPaginas = new QTabWidget(central);
+  FPaginas->setGeometry(0, 0, 855, 423);
+  FTabImportar = new TabImportarXml(FPaginas);
+  FTabGeracao = new TabGeracaoGuia(FPaginas);
+  FTabLotes = new TabLotesEnvio(FPaginas);
+  FTabResposta = new TabRespostaWS(FPaginas);
+  FPaginas->addTab(FTabImportar, QStringLiteral("Importar XML"));
+  FPaginas->addTab(FTabGeracao, QStringLiteral("Geração da Guia de Recolhimento"));
+  FPaginas->addTab(FTabLotes, QStringLiteral("Lotes de Envio"));
+  FPaginas->addTab(FTabResposta, QStringLiteral("Resposta WS"));
+
+  FLog = new QPlainTextEdit(central);
+  FLog->setGeometry(4, 426, 687, 83);
+  FLog->setReadOnly(true);
+  FLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  FLog->setFocusPolicy(Qt::ClickFocus);  // out of the Tab order
+  QFont fonteLog(QStringLiteral("Courier New"), 8);
+  fonteLog.setStyleHint(QFont::Monospace);
+  fonteLog.setBold(true);
+  FLog->setFont(fonteLog);
+  FLog->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: silver; color: green; }"));
+
+  btConfig = new QPushButton(QStringLiteral("Configurações"), central);
+  btConfig->setGeometry(699, 455, 148, 25);
+  connect(btConfig, &QPushButton::clicked, this, &TfrmNotas::btConfigClick);
+
+  if (const QScreen* tela = QGuiApplication::primaryScreen()) {
+    QRect r = frameGeometry();
+    r.moveCenter(tela->availableGeometry().center());
+    move(r.topLeft());
+  }
+
+  try {
+    FormCreate();
+  } catch (const std::exception& e) {
+    FDialogos.Erro(QString::fromStdString(e.what()));
+  }
+}
+
+void TfrmNotas::FormCreate() {
+  FEnviandoLote = false;
+  FPaginas->setTabVisible(FPaginas->indexOf(FTabResposta), false);
+  FPaginas->setCurrentWidget(FTabImportar);
+  FDirArqXml = FDm.getParam(QStringLiteral("Geral"), QStringLiteral("DirArqXml"), QString());
+}
+
+void TfrmNotas::Log(const QString& msg) {
+  FLog->appendPlainText(msg);
+  FDm.GravarLog(msg);
+}
+
+void TfrmNotas::btConfigClick() {
+  // The configuration window comes with the settings editor.
+}
+
+}  // namespace quarvo

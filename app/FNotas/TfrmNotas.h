@@ -1,0 +1,49 @@
+#pragma once
+// The main window: a shell that composes one widget per tab, the log box and
+// the "Configurações" button.
+#include <QMainWindow>
+
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace quarvo {
+
+class IDialogService;
+class TdmPrinc;
+class TabImportarXml;
+class TabGeracaoGuia;
+class TabLotesEnvio;
+class TabRespostaWS;
+
+class TfrmNotas : public QMainWindow {
+  Q_OBJECT
+ public:
+  TfrmNotas(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent = nullptr);
+
+  // Shows a line in the log box and appends it to the log file.
+  void Log(const QString& msg);
+
+  QTabWidget* Paginas() const { return FPaginas; }
+  QPlainTextEdit* LogBox() const { return FLog; }
+  QPushButton* BtConfig() const { return btConfig; }
+
+ private:
+  void FormCreate();
+  void btConfigClick();
+
+  TdmPrinc& FDm;
+  IDialogService& FDialogos;
+  QTabWidget* FPaginas;
+  TabImportarXml* FTabImportar;
+  TabGeracaoGuia* FTabGeracao;
+  TabLotesEnvio* FTabLotes;
+  TabRespostaWS* FTabResposta;
+  QPlainTextEdit* FLog;
+  QPushButton* btConfig;
+  // Set while a lot is being sent.
+  bool FEnviandoLote = false;
+  QString FDirArqXml;
+};
+
+}  // namespace quarvo
