@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QSqlQuery>
 
 #include "DPrinc/TdmPrinc.h"
@@ -118,6 +119,33 @@ TEST_F(DataModuleTest, CorruptDatabaseIsReportedAndLeftUntouched) {
   ASSERT_EQ(dialogos.Textos("erro").size(), 1);
   EXPECT_TRUE(dialogos.Textos("erro")[0].startsWith("Não foi possível conectar ao banco de dados \"" + inst.Banco()));
   EXPECT_EQ(LerArquivo(inst.Banco()), QByteArray(8192, 'x'));
+}
+
+TEST_F(DataModuleTest, DatabaseHeldByAnotherProgramIsReported) {
+  TempInstall inst;
+  RecordingDialogService dialogos;
+  { TdmPrinc(inst.Dir(), dialogos).DataModuleCreate(); }
+
+  // Another process keeps the database open (the tool waits on its input).
+  QProcess outro;
+  outro.start(TempInstall::IsqlDoSistema(), {"-q", inst.Banco()});
+  ASSERT_TRUE(outro.waitForStarted());
+  outro.write("select count(*) from PARAM;\n");
+  ASSERT_TRUE(outro.waitForReadyRead(10000));
+
+  TdmPrinc dm(inst.Dir(), dialogos);
+  dm.DataModuleCreate();
+  outro.closeWriteChannel();
+  outro.waitForFinished();
+  ASSERT_EQ(dialogos.Textos("erro").size(), 1);
+  EXPECT_TRUE(dialogos.Textos("erro")[0].startsWith("Não foi possível conectar ao banco de dados"));
+  EXPECT_FALSE(dm.Conectado());
+
+  // Once the other program is gone, everything stored is still there.
+  TdmPrinc depois(inst.Dir(), dialogos);
+  depois.DataModuleCreate();
+  ASSERT_TRUE(depois.Conectado());
+  EXPECT_EQ(depois.getParam("WebService", "UF", ""), "MG");
 }
 
 TEST_F(DataModuleTest, UnwritableFoldersGiveClearMessages) {
