@@ -21,13 +21,14 @@ std::string TextoErro(int codigo) { return std::strerror(codigo); }
 int CriarTemporarioAoLado(const std::string& destino, const char* sufixo, std::string& caminhoTemp) {
   fs::path alvo(destino);
   fs::path pasta = alvo.parent_path();
-  std::string modelo = (pasta.empty() ? std::string() : pasta.string() + "/") + "." + alvo.filename().string() + "." +
-                       sufixo + "-XXXXXX";
+  std::string modelo = (pasta.empty() ? std::string() : pasta.string() + "/") + "." +
+                       alvo.filename().string() + "." + sufixo + "-XXXXXX";
   std::vector<char> nome(modelo.begin(), modelo.end());
   nome.push_back('\0');
   int fd = mkostemp(nome.data(), O_CLOEXEC);
-  if (fd < 0) throw ELauncherErro("não foi possível criar um arquivo temporário em \"" + pasta.string() + "\": " +
-                                  TextoErro(errno));
+  if (fd < 0)
+    throw ELauncherErro("não foi possível criar um arquivo temporário em \"" + pasta.string() +
+                        "\": " + TextoErro(errno));
   caminhoTemp = nome.data();
   return fd;
 }
@@ -79,7 +80,8 @@ void CopiarSubstituindo(const std::string& origem, const std::string& destino) {
     ~Fechar() { close(fd); }
   } fechar{entrada};
   struct stat info {};
-  if (fstat(entrada, &info) != 0) throw ELauncherErro("não foi possível ler \"" + origem + "\": " + TextoErro(errno));
+  if (fstat(entrada, &info) != 0)
+    throw ELauncherErro("não foi possível ler \"" + origem + "\": " + TextoErro(errno));
 
   TTemporario temp;
   temp.Fd = CriarTemporarioAoLado(destino, "copia", temp.Caminho);
@@ -94,7 +96,8 @@ void CopiarSubstituindo(const std::string& origem, const std::string& destino) {
       if (n == 0) break;
       GravarTudo(temp.Fd, bloco.data(), static_cast<size_t>(n));
     }
-    if (fchmod(temp.Fd, info.st_mode & 07777) != 0 || fsync(temp.Fd) != 0) throw ELauncherErro(TextoErro(errno));
+    if (fchmod(temp.Fd, info.st_mode & 07777) != 0 || fsync(temp.Fd) != 0)
+      throw ELauncherErro(TextoErro(errno));
   } catch (const ELauncherErro& e) {
     throw ELauncherErro("falha ao copiar \"" + origem + "\" para \"" + destino + "\": " + e.what());
   }
@@ -114,7 +117,8 @@ void MoverArquivo(const std::string& origem, const std::string& destino) {
   if (!S_ISREG(info.st_mode)) throw ELauncherErro("\"" + origem + "\" não é um arquivo");
   if (rename(origem.c_str(), destino.c_str()) == 0) return;
   if (errno != EXDEV)
-    throw ELauncherErro("não foi possível mover \"" + origem + "\" para \"" + destino + "\": " + TextoErro(errno));
+    throw ELauncherErro("não foi possível mover \"" + origem + "\" para \"" + destino +
+                        "\": " + TextoErro(errno));
   CopiarSubstituindo(origem, destino);
   if (unlink(origem.c_str()) != 0 && errno != ENOENT)
     throw ELauncherErro("\"" + destino + "\" foi gravado, mas não foi possível excluir \"" + origem +

@@ -96,7 +96,7 @@ void BaixarArquivo(const std::string& url, const std::string& caminho) {
   long status = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   if (resultado != CURLE_OK) {
-    std::string motivo = destino.Erro ? "falha ao gravar o arquivo temporário: " + TextoErro(destino.Erro)
+    std::string motivo = destino.Erro  ? "falha ao gravar o arquivo temporário: " + TextoErro(destino.Erro)
                          : erroCurl[0] ? erroCurl
                                        : curl_easy_strerror(resultado);
     throw ELauncherErro("falha ao baixar \"" + url + "\": " + motivo);

@@ -29,7 +29,8 @@ long long TempoDeEspera(const TComandoLauncher& comando) {
 
 void ExigirTexto(const TComandoLauncher& comando, const char* chave) {
   if (comando.Texto(chave).empty())
-    throw EListaInvalida("Lista de comandos inválida: " + comando.Descricao() + ": \"" + chave + "\" está vazio");
+    throw EListaInvalida("Lista de comandos inválida: " + comando.Descricao() + ": \"" + chave +
+                         "\" está vazio");
 }
 
 void ExigirNaoNegativo(const TComandoLauncher& comando, const char* chave, long long valor) {

@@ -112,7 +112,8 @@ class TLeitor {
     if (Atual() == '-') ++FPos;
     while (Atual() >= '0' && Atual() <= '9') ++FPos;
     valor.Texto = FTexto.substr(inicio, FPos - inicio);
-    auto [fim, erro] = std::from_chars(valor.Texto.data(), valor.Texto.data() + valor.Texto.size(), valor.Inteiro);
+    auto [fim, erro] =
+        std::from_chars(valor.Texto.data(), valor.Texto.data() + valor.Texto.size(), valor.Inteiro);
     if (valor.Texto.empty() || erro != std::errc() || fim != valor.Texto.data() + valor.Texto.size()) {
       FPos = inicio;
       Falhar("valor deve ser um texto entre aspas ou um número inteiro");
@@ -128,8 +129,9 @@ class TLeitor {
     char c = q < FTexto.size() ? FTexto[q] : '\0';
     if (chave) return c == ':';
     if (c == '}') {
+      // End of text too, so a list missing its "]" is reported as such.
       size_t r = PularBrancosDe(q + 1);
-      return r < FTexto.size() && (FTexto[r] == ',' || FTexto[r] == ']');
+      return r >= FTexto.size() || FTexto[r] == ',' || FTexto[r] == ']';
     }
     if (c == ',') {
       size_t r = PularBrancosDe(q + 1);
@@ -163,7 +165,8 @@ const TValorComando* TComandoLauncher::Procurar(const std::string& chave) const 
 
 std::string TComandoLauncher::Texto(const std::string& chave) const {
   const TValorComando* valor = Procurar(chave);
-  if (!valor) throw EListaInvalida("Lista de comandos inválida: " + Descricao() + " sem a chave \"" + chave + "\"");
+  if (!valor)
+    throw EListaInvalida("Lista de comandos inválida: " + Descricao() + " sem a chave \"" + chave + "\"");
   return valor->Texto;
 }
 

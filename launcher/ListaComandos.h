@@ -6,7 +6,7 @@
 // quote turned into a single quote, so it has no escapes and a path may hold
 // an apostrophe that looks exactly like a closing quote. The reader therefore
 // takes a quote as closing only where the grammar can go on after it: after a
-// key, a ":" must follow; after a value, a "}" (then "," or "]") or a "," and
+// key, a ":" must follow; after a value, a "}" (then ",", "]" or the end) or a "," and
 // the opening quote of the next key. An apostrophe inside a text is read as
 // part of it unless it is itself followed by such a sequence (for example
 // "a',b" in a path). Backslashes are ordinary characters. Texts in double

@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -148,7 +148,8 @@ void EncerrarPrograma(const std::string& programa, long long tentativas, long lo
     if (kill(pid, SIGTERM) == 0) {
       alvos.push_back(pid);
     } else if (errno == EPERM) {
-      log("sem permissão para encerrar o processo " + std::to_string(pid) + " de \"" + programa + "\"; ignorado");
+      log("sem permissão para encerrar o processo " + std::to_string(pid) + " de \"" + programa +
+          "\"; ignorado");
     }
   }
   if (alvos.empty()) {
@@ -165,7 +166,8 @@ void EncerrarPrograma(const std::string& programa, long long tentativas, long lo
   for (pid_t pid : alvos) kill(pid, SIGKILL);
   alvos = AguardarFim(alvos, kEsperaAposKill);
   if (!alvos.empty())
-    throw ELauncherErro("não foi possível encerrar \"" + programa + "\" (processo " + ListaDePids(alvos) + ")");
+    throw ELauncherErro("não foi possível encerrar \"" + programa + "\" (processo " + ListaDePids(alvos) +
+                        ")");
 }
 
 std::string ResolverExecutavel(const std::string& arquivo) {
@@ -221,7 +223,8 @@ void IniciarPrograma(const std::string& arquivo, const std::string& pasta, const
     // A downloaded program has no execute permission yet.
     mode_t modo = (info.st_mode & 07777) | ((info.st_mode & 0444) >> 2);
     if (chmod(caminho.c_str(), modo) != 0)
-      throw ELauncherErro("não foi possível tornar \"" + caminho.string() + "\" executável: " + TextoErro(errno));
+      throw ELauncherErro("não foi possível tornar \"" + caminho.string() +
+                          "\" executável: " + TextoErro(errno));
     log("permissão de execução dada a \"" + caminho.string() + "\"");
   }
 
@@ -236,7 +239,8 @@ void IniciarPrograma(const std::string& arquivo, const std::string& pasta, const
   std::string pastaTrabalho = pasta;
 
   int canal[2];
-  if (pipe2(canal, O_CLOEXEC) != 0) throw ELauncherErro("não foi possível iniciar o programa: " + TextoErro(errno));
+  if (pipe2(canal, O_CLOEXEC) != 0)
+    throw ELauncherErro("não foi possível iniciar o programa: " + TextoErro(errno));
   pid_t filho = fork();
   if (filho < 0) {
     int e = errno;
