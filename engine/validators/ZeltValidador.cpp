@@ -39,7 +39,10 @@ void TZeltCalcDigito::CalculoPadrao() {
 
 void TZeltCalcDigito::Calcular() {
   SomaDigitos = 0;
-  int peso = MultiplicadorInicial;
+  // The walk may resume at a weight inside the range; otherwise it starts over.
+  int peso = (MultiplicadorAtual >= MultiplicadorInicial && MultiplicadorAtual <= MultiplicadorFinal)
+                 ? MultiplicadorAtual
+                 : MultiplicadorInicial;
   for (auto it = Documento.rbegin(); it != Documento.rend(); ++it) {
     const int digito = (*it >= '0' && *it <= '9') ? *it - '0' : 0;
     int produto = digito * peso;

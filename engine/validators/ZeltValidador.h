@@ -26,7 +26,9 @@ class TZeltCalcDigito {
 
   // Weights 2..9, modulo 11.
   void CalculoPadrao();
-  // Computes SomaDigitos, ModuloFinal and DigitoFinal for Documento.
+  // Computes SomaDigitos, ModuloFinal and DigitoFinal for Documento, walking
+  // from the last digit; the weight starts at MultiplicadorAtual when it lies
+  // in the range, else at MultiplicadorInicial.
   void Calcular();
 };
 
