@@ -46,7 +46,8 @@ void TZeltCalcDigito::Calcular() {
   for (auto it = Documento.rbegin(); it != Documento.rend(); ++it) {
     const int digito = (*it >= '0' && *it <= '9') ? *it - '0' : 0;
     int produto = digito * peso;
-    if (FormulaDigito == TZeltCalcDigFormula::frModulo10 && produto > 9) produto = produto / 10 + produto % 10;
+    if (FormulaDigito == TZeltCalcDigFormula::frModulo10 && produto > 9)
+      produto = produto / 10 + produto % 10;
     SomaDigitos += produto;
     if (++peso > MultiplicadorFinal) peso = MultiplicadorInicial;
   }
@@ -125,7 +126,8 @@ bool TZeltValidador::Validar() {
 
   std::string doc;
   for (char c : Documento)
-    if (IgnorarChar.find(c) == std::string::npos) doc += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    if (IgnorarChar.find(c) == std::string::npos)
+      doc += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
   doc = Aparar(doc);
 
   const bool cnpj = TipoDocto == TZeltValTipoDocto::docCNPJ;

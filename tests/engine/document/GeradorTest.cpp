@@ -70,8 +70,15 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCampo{"BoolStrFalso", T::tcBoolStr, 4, 5, 1, false, "<v>false</v>", {}},
         // decimals: bounds widened by one, exact currency, halves away from zero
         CasoCampo{"De2", T::tcDe2, 1, 15, 1, Moeda("1234.5"), "<v>1234.50</v>", {}},
-        CasoCampo{"De2Limite16", T::tcDe2, 1, 15, 1, Moeda("1234567890123.45"), "<v>1234567890123.45</v>", {}},
-        CasoCampo{"De2Acima16", T::tcDe2, 1, 15, 1, Moeda("12345678901234.5"), "<v>12345678901234.50</v>",
+        CasoCampo{
+            "De2Limite16", T::tcDe2, 1, 15, 1, Moeda("1234567890123.45"), "<v>1234567890123.45</v>", {}},
+        CasoCampo{"De2Acima16",
+                  T::tcDe2,
+                  1,
+                  15,
+                  1,
+                  Moeda("12345678901234.5"),
+                  "<v>12345678901234.50</v>",
                   {kMaior + " [12345678901234.5]"}},
         CasoCampo{"De2PreencheMinAlargado", T::tcDe2, 5, 15, 1, Moeda("1"), "<v>001.00</v>", {}},
         CasoCampo{"De2ZeroOpcional", T::tcDe2, 1, 15, 0, Currency(), "", {}},
@@ -91,14 +98,27 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCampo{"DatZeroObrigatorio", T::tcDat, 10, 10, 1, TDateTime(), "<v/>", {kNenhum}},
         CasoCampo{"DatZeroComHora", T::tcDat, 10, 10, 1, TDateTime(0.5), "<v/>", {kNenhum}},
         CasoCampo{"DatDeTexto", T::tcDat, 10, 10, 1, "05/03/2024", "<v>2024-03-05</v>", {}},
-        CasoCampo{"DatHor", T::tcDatHor, 19, 19, 1, TDateTime::EncodeDateTime(2024, 3, 5, 7, 8, 9),
-                  "<v>2024-03-05T07:08:09</v>", {}},
+        CasoCampo{"DatHor",
+                  T::tcDatHor,
+                  19,
+                  19,
+                  1,
+                  TDateTime::EncodeDateTime(2024, 3, 5, 7, 8, 9),
+                  "<v>2024-03-05T07:08:09</v>",
+                  {}},
         CasoCampo{"DatCFe", T::tcDatCFe, 8, 8, 1, Data(2024, 3, 5), "<v>20240305</v>", {}},
         CasoCampo{"DatVcto", T::tcDatVcto, 10, 10, 1, Data(2024, 3, 5), "<v>05/03/2024</v>", {}},
         CasoCampo{"DatBol", T::tcDatBol, 10, 10, 1, Data(2024, 3, 5), "<v>05/03/2024</v>", {}},
-        CasoCampo{"DatHorCFe", T::tcDatHorCFe, 14, 14, 1, TDateTime::EncodeDateTime(2024, 3, 5, 7, 8, 9),
-                  "<v>20240305070809</v>", {}},
-        CasoCampo{"Hor", T::tcHor, 8, 8, 1, TDateTime::EncodeDateTime(2024, 3, 5, 17, 8, 9), "<v>17:08:09</v>", {}},
+        CasoCampo{"DatHorCFe",
+                  T::tcDatHorCFe,
+                  14,
+                  14,
+                  1,
+                  TDateTime::EncodeDateTime(2024, 3, 5, 7, 8, 9),
+                  "<v>20240305070809</v>",
+                  {}},
+        CasoCampo{
+            "Hor", T::tcHor, 8, 8, 1, TDateTime::EncodeDateTime(2024, 3, 5, 17, 8, 9), "<v>17:08:09</v>", {}},
         CasoCampo{"HorCFe", T::tcHorCFe, 6, 6, 1, TDateTime(0.75), "<v>180000</v>", {}},
         CasoCampo{"HorMeiaNoite", T::tcHor, 8, 8, 0, Data(2024, 3, 5), "", {}}),
     [](const ::testing::TestParamInfo<CasoCampo>& info) { return std::string(info.param.nome); });
@@ -121,7 +141,8 @@ TEST(Gerador, AlertaComModeloPadrao) {
   g.wCampo(TTipoCampo::tcStr, "", "c01_UfFavorecida", 2, 2, 1, "", "Sigla da UF Favorecida");
   EXPECT_EQ(g.ArquivoFormatoXML, "<TDadosGNRE><c01_UfFavorecida/>");
   ASSERT_EQ(g.ListaDeAlertas.size(), 1u);
-  EXPECT_EQ(g.ListaDeAlertas[0], "TAG:<TDadosGNRE> ID:/c01_UfFavorecida(Sigla da UF Favorecida) - Nenhum valor informado.");
+  EXPECT_EQ(g.ListaDeAlertas[0],
+            "TAG:<TDadosGNRE> ID:/c01_UfFavorecida(Sigla da UF Favorecida) - Nenhum valor informado.");
   EXPECT_EQ(g.AlertasComoTexto(), g.ListaDeAlertas[0] + "\r\n");
 }
 
@@ -131,8 +152,9 @@ TEST(Gerador, AlertaComValorEntreColchetesEIdAparado) {
   g.wCampo(TTipoCampo::tcStr, " A01 ", "ufFavorecida", 2, 2, 1, "P", " Sigla da UF ");
   EXPECT_EQ(g.ArquivoFormatoXML, "<TDadosGNRE versao=\"2.00\"><ufFavorecida>P</ufFavorecida>");
   ASSERT_EQ(g.ListaDeAlertas.size(), 1u);
-  EXPECT_EQ(g.ListaDeAlertas[0], "TAG:<TDadosGNRE versao=\"2.00\"> ID:A01/ufFavorecida(Sigla da UF) - "
-                                 "Tamanho menor que o mínimo permitido [P].");
+  EXPECT_EQ(g.ListaDeAlertas[0],
+            "TAG:<TDadosGNRE versao=\"2.00\"> ID:A01/ufFavorecida(Sigla da UF) - "
+            "Tamanho menor que o mínimo permitido [P].");
 }
 
 TEST(Gerador, AlertaEmBrancoNaoEntraNaLista) {

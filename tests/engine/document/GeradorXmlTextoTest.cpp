@@ -23,7 +23,9 @@ TEST(RemoverAcentuacao, TabelaCompleta) {
   EXPECT_EQ(RemoverAcentuacao("ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖ×ØÙÚÛÜÝÞß"), "AAAAAAACEEEEIIIIDNOOOOOx0UUUUYbB");
   EXPECT_EQ(RemoverAcentuacao("àáâãäåæçèéêëìíîïðñòóôõö÷øùúûüýþÿ"), "aaaaaaaceeeeiiiionooooo/0uuuuyby");
   // tab, DEL and the 128..191 range (º, ª, €, NBSP) become spaces; BS, LF, CR stay
-  EXPECT_EQ(RemoverAcentuacao("a\tb\x7F" "cºdªe€f\xC2\xA0g\b\n\r"), "a b c d e f g\b\n\r");
+  EXPECT_EQ(RemoverAcentuacao("a\tb\x7F"
+                              "cºdªe€f\xC2\xA0g\b\n\r"),
+            "a b c d e f g\b\n\r");
   EXPECT_EQ(RemoverAcentuacao("x\xF0\x9F\x98\x80y"), "x?y");
 }
 
@@ -46,10 +48,11 @@ TEST(ConverterEntidadesXml, Decodificacao) {
       {"&iacute;&Iacute;&oacute;&Oacute;&otilde;&Otilde;&ocirc;&Ocirc;", true, "íÍóÓõÕôÔ"},
       {"&uacute;&Uacute;&uuml;&Uuml;", true, "úÚüÜ"},
       {"&AMP; &nbsp; &#xE1;", true, "&AMP; &nbsp; &#xE1;"},  // unknown or other case: kept
-      {"a\xE7\xE3o &amp;", true, "ação &"},                   // not UTF-8: read as Windows-1252
-      {"\xC3\xA7", false, "Ã§"},                               // 8-bit input
+      {"a\xE7\xE3o &amp;", true, "ação &"},                  // not UTF-8: read as Windows-1252
+      {"\xC3\xA7", false, "Ã§"},                             // 8-bit input
   };
-  for (const auto& c : casos) EXPECT_EQ(ConverterEntidadesXml(c.entrada, true, c.isUtf8), c.saida) << c.entrada;
+  for (const auto& c : casos)
+    EXPECT_EQ(ConverterEntidadesXml(c.entrada, true, c.isUtf8), c.saida) << c.entrada;
 }
 
 TEST(AjustarQuebrasDeLinha, Substituicoes) {
