@@ -7,8 +7,9 @@ namespace zelt {
 std::string EncodeBase64(std::string_view data) {
   if (data.empty()) return {};
   std::string out(4 * ((data.size() + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+  const int n =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                      reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
   out.resize(static_cast<size_t>(n));
   return out;
 }
@@ -23,13 +24,15 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
   while (clean.size() % 4 != 0) clean += '=';
   // '=' may appear only as the last one or two characters.
   const size_t firstPad = clean.find('=');
-  if (firstPad != std::string::npos && (firstPad < clean.size() - 2 || clean.find_first_not_of('=', firstPad) != std::string::npos))
+  if (firstPad != std::string::npos &&
+      (firstPad < clean.size() - 2 || clean.find_first_not_of('=', firstPad) != std::string::npos))
     return std::nullopt;
   const size_t padding = firstPad == std::string::npos ? 0 : clean.size() - firstPad;
 
   std::string out(clean.size() / 4 * 3 + 1, '\0');
-  const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(clean.data()), static_cast<int>(clean.size()));
+  const int n =
+      EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                      reinterpret_cast<const unsigned char*>(clean.data()), static_cast<int>(clean.size()));
   if (n < 0) return std::nullopt;
   // EVP_DecodeBlock counts the bytes behind the padding as zero bytes.
   out.resize(static_cast<size_t>(n) - padding);

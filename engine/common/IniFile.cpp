@@ -61,7 +61,8 @@ void IniFile::SetStrings(const std::vector<std::string>& lines) {
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     if (line.front() == '[') {
       const size_t close = line.find(']');
-      const std::string_view name = Trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1));
+      const std::string_view name =
+          Trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1));
       current = FindSection(name);
       if (!current) current = &FSections.emplace_back(Section{std::string(name), {}});
       continue;
@@ -104,7 +105,8 @@ void IniFile::SaveToFile(const std::string& path) const {
 }
 
 const IniFile::Section* IniFile::FindSection(std::string_view name) const {
-  auto it = std::find_if(FSections.begin(), FSections.end(), [&](const Section& s) { return SameText(s.Name, name); });
+  auto it = std::find_if(FSections.begin(), FSections.end(),
+                         [&](const Section& s) { return SameText(s.Name, name); });
   return it == FSections.end() ? nullptr : &*it;
 }
 
@@ -115,7 +117,8 @@ IniFile::Section* IniFile::FindSection(std::string_view name) {
 const IniFile::Entry* IniFile::FindEntry(std::string_view section, std::string_view key) const {
   const Section* s = FindSection(section);
   if (!s) return nullptr;
-  auto it = std::find_if(s->Entries.begin(), s->Entries.end(), [&](const Entry& e) { return SameText(e.Key, key); });
+  auto it = std::find_if(s->Entries.begin(), s->Entries.end(),
+                         [&](const Entry& e) { return SameText(e.Key, key); });
   return it == s->Entries.end() ? nullptr : &*it;
 }
 
@@ -172,7 +175,8 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def)
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   Section* s = FindSection(section);
   if (!s) s = &FSections.emplace_back(Section{std::string(Trim(section)), {}});
-  auto it = std::find_if(s->Entries.begin(), s->Entries.end(), [&](const Entry& e) { return SameText(e.Key, key); });
+  auto it = std::find_if(s->Entries.begin(), s->Entries.end(),
+                         [&](const Entry& e) { return SameText(e.Key, key); });
   if (it == s->Entries.end())
     s->Entries.push_back(Entry{std::string(Trim(key)), std::string(value)});
   else

@@ -69,8 +69,9 @@ void TArquivosConf::SetSepararPorDia(bool AValue) {
   if (AValue) FSepararPorMes = true;
 }
 
-std::string TArquivosConf::GetPath(const std::string& APath, const std::string& ALiteral, const std::string& CNPJ,
-                                   const std::string& IE, TDateTime Data, const std::string& ModeloDescr) {
+std::string TArquivosConf::GetPath(const std::string& APath, const std::string& ALiteral,
+                                   const std::string& CNPJ, const std::string& IE, TDateTime Data,
+                                   const std::string& ModeloDescr) {
   using enum TTagOrdenacaoPath;
   std::string dir = APath.empty() ? PathSalvar() : APath;
 
@@ -126,8 +127,8 @@ std::string TArquivosConf::GetPath(const std::string& APath, const std::string& 
   return dir;
 }
 
-std::string TArquivosConf::GetPathDownload(const std::string& xNome, const std::string& CNPJ, const std::string& IE,
-                                           TDateTime Data) {
+std::string TArquivosConf::GetPathDownload(const std::string& xNome, const std::string& CNPJ,
+                                           const std::string& IE, TDateTime Data) {
   if (FDownloadDFe.PathDownload.empty()) FDownloadDFe.PathDownload = PathSalvar();
   std::string base = FDownloadDFe.PathDownload;
   if (FDownloadDFe.SepararPorNome) {
@@ -219,7 +220,8 @@ void TArquivosConfGNRE::LerIni(const IniFile& AIni) {
   TArquivosConf::LerIni(AIni);
   const std::string& sessao = fpConfiguracoes.SessaoIni();
   if (sessao.empty()) return;
-  SetSalvarApenasGNREProcessadas(AIni.ReadBool(sessao, "SalvarApenasGNREProcessadas", FSalvarApenasGNREProcessadas));
+  SetSalvarApenasGNREProcessadas(
+      AIni.ReadBool(sessao, "SalvarApenasGNREProcessadas", FSalvarApenasGNREProcessadas));
   SetEmissaoPathGNRE(AIni.ReadBool(sessao, "EmissaoPathGNRE", FEmissaoPathGNRE));
   SetPathGNRE(AIni.ReadString(sessao, "PathGNRE", FPathGNRE));
   SetPathArqTXT(AIni.ReadString(sessao, "PathArqTXT", FPathArqTXT));

@@ -37,9 +37,9 @@ class TArquivosConf {
   virtual void LerIni(const IniFile& AIni);
   // The folder for a file: APath (or PathSalvar) followed by the parts that
   // OrdenacaoPath lists. The folder is created when missing.
-  virtual std::string GetPath(const std::string& APath, const std::string& ALiteral, const std::string& CNPJ = "",
-                              const std::string& IE = "", TDateTime Data = TDateTime(),
-                              const std::string& ModeloDescr = "");
+  virtual std::string GetPath(const std::string& APath, const std::string& ALiteral,
+                              const std::string& CNPJ = "", const std::string& IE = "",
+                              TDateTime Data = TDateTime(), const std::string& ModeloDescr = "");
 
   std::string GetPathDownload(const std::string& xNome = "", const std::string& CNPJ = "",
                               const std::string& IE = "", TDateTime Data = TDateTime());
@@ -111,7 +111,8 @@ class TArquivosConfGNRE : public TArquivosConf {
   void LerIni(const IniFile& AIni) override;
 
   // GetPath(PathGNRE, "GNRE", CNPJ, AIE, Data, "").
-  std::string GetPathGNRE(TDateTime Data = TDateTime(), const std::string& CNPJ = "", const std::string& AIE = "");
+  std::string GetPathGNRE(TDateTime Data = TDateTime(), const std::string& CNPJ = "",
+                          const std::string& AIE = "");
 
   // File returned guides under the folder of their due date instead of today's.
   bool EmissaoPathGNRE() const { return FEmissaoPathGNRE; }

@@ -74,7 +74,8 @@ void TCertificadosConf::LerIni(const IniFile& AIni) {
   SetURLPFX(AIni.ReadString(conf::kSecaoDFe, "URLPFX", FURLPFX));
   SetArquivoPFX(AIni.ReadString(conf::kSecaoDFe, "ArquivoPFX", FArquivoPFX));
   if (const auto dados = lerBase64("DadosPFX")) SetDadosPFX(*dados);
-  if (const auto senha = lerBase64("Senha")) SetSenha(EmbaralharTexto(*senha, fpConfiguracoes.ChaveCryptINI()));
+  if (const auto senha = lerBase64("Senha"))
+    SetSenha(EmbaralharTexto(*senha, fpConfiguracoes.ChaveCryptINI()));
   SetNumeroSerie(AIni.ReadString(conf::kSecaoDFe, "NumeroSerie", FNumeroSerie));
   SetVerificarValidade(AIni.ReadBool(conf::kSecaoDFe, "VerificarValidade", FVerificarValidade));
 }

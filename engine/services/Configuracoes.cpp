@@ -39,7 +39,9 @@ std::unique_ptr<TCertificadosConf> TConfiguracoes::CriarCertificados() {
   return std::make_unique<TCertificadosConf>(*this);
 }
 
-std::unique_ptr<TArquivosConf> TConfiguracoes::CriarArquivos() { return std::make_unique<TArquivosConf>(*this); }
+std::unique_ptr<TArquivosConf> TConfiguracoes::CriarArquivos() {
+  return std::make_unique<TArquivosConf>(*this);
+}
 
 std::unique_ptr<TRespTecConf> TConfiguracoes::CriarRespTec() { return std::make_unique<TRespTecConf>(*this); }
 
@@ -84,7 +86,9 @@ TConfiguracoesGNRE::TConfiguracoesGNRE(IConfiguracoesOwner* AOwner) : TConfigura
   WebServices().SetNomeRecurso("ZeltGNREServicos");
 }
 
-std::unique_ptr<TGeralConf> TConfiguracoesGNRE::CriarGeral() { return std::make_unique<TGeralConfGNRE>(*this); }
+std::unique_ptr<TGeralConf> TConfiguracoesGNRE::CriarGeral() {
+  return std::make_unique<TGeralConfGNRE>(*this);
+}
 
 std::unique_ptr<TArquivosConf> TConfiguracoesGNRE::CriarArquivos() {
   return std::make_unique<TArquivosConfGNRE>(*this);
