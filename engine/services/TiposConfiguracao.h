@@ -3,6 +3,8 @@
 // the INI file and the application's parameter table store.
 #include <string>
 
+#include "document/GNRETipos.h"  // TTipoAmbiente, TVersaoGNRE
+
 namespace zelt {
 
 enum class TSSLLib { libNone, libOpenSSL, libCapicom, libCapicomSoap, libWinCrypt, libCustom };
@@ -21,8 +23,6 @@ enum class TTipoEmissao {
   teSVCSP,
   teOffLine
 };
-enum class TTipoAmbiente { taProducao, taHomologacao };
-enum class TVersaoGNRE { ve100, ve200 };
 enum class TTagOrdenacaoPath { opNenhum, opCNPJ, opModelo, opData, opLiteral, opIE };
 
 // Highest ordinal of each enumeration, for checking stored numbers.
