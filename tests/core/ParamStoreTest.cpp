@@ -5,6 +5,7 @@
 #include "DPrinc/TdmPrinc.h"
 #include "QtPrinters.h"
 #include "RecordingDialogService.h"
+#include "SuiteDatabase.h"
 #include "TempInstall.h"
 
 using namespace quarvo;
@@ -13,19 +14,8 @@ using quarvo::test::TempInstall;
 
 namespace {
 
-class ParamStoreTest : public ::testing::Test {
+class ParamStoreTest : public quarvo::test::SuiteDatabaseTest {
  protected:
-  static void SetUpTestSuite() {
-    inst = new TempInstall;
-    dialogos = new RecordingDialogService;
-    dm = new TdmPrinc(inst->Dir(), *dialogos);
-    dm->DataModuleCreate();
-  }
-  static void TearDownTestSuite() {
-    delete dm;
-    delete dialogos;
-    delete inst;
-  }
   static int ContarLinhas(const QString& grupo, const QString& param) {
     QSqlQuery q(dm->Conexao());
     q.prepare("select count(*) from PARAM where GRUPO = ? and PARAM = ?");
@@ -35,9 +25,6 @@ class ParamStoreTest : public ::testing::Test {
     q.next();
     return q.value(0).toInt();
   }
-  static inline TempInstall* inst;
-  static inline RecordingDialogService* dialogos;
-  static inline TdmPrinc* dm;
 };
 
 TEST_F(ParamStoreTest, ReadRules) {

@@ -7,6 +7,7 @@
 #include "DPrinc/TdmPrinc.h"
 #include "QtPrinters.h"
 #include "RecordingDialogService.h"
+#include "SuiteDatabase.h"
 #include "TempInstall.h"
 
 using namespace quarvo;
@@ -15,28 +16,13 @@ using quarvo::test::TempInstall;
 
 namespace {
 
-// One database for the suite: created once, read by every test.
-class SchemaTest : public ::testing::Test {
+class SchemaTest : public quarvo::test::SuiteDatabaseTest {
  protected:
-  static void SetUpTestSuite() {
-    inst = new TempInstall;
-    dialogos = new RecordingDialogService;
-    dm = new TdmPrinc(inst->Dir(), *dialogos);
-    dm->DataModuleCreate();
-  }
-  static void TearDownTestSuite() {
-    delete dm;
-    delete dialogos;
-    delete inst;
-  }
   static QSqlQuery Exec(const QString& sql) {
     QSqlQuery q(dm->Conexao());
     EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
     return q;
   }
-  static inline TempInstall* inst;
-  static inline RecordingDialogService* dialogos;
-  static inline TdmPrinc* dm;
 };
 
 TEST_F(SchemaTest, SeedsExactlyTheParameterRows) {

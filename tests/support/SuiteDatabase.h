@@ -1,0 +1,29 @@
+#pragma once
+// A fixture whose tests share one fresh database, created once per suite.
+#include <gtest/gtest.h>
+
+#include "DPrinc/TdmPrinc.h"
+#include "RecordingDialogService.h"
+#include "TempInstall.h"
+
+namespace quarvo::test {
+
+class SuiteDatabaseTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    inst = new TempInstall;
+    dialogos = new RecordingDialogService;
+    dm = new TdmPrinc(inst->Dir(), *dialogos);
+    dm->DataModuleCreate();
+  }
+  static void TearDownTestSuite() {
+    delete dm;
+    delete dialogos;
+    delete inst;
+  }
+  static inline TempInstall* inst;
+  static inline RecordingDialogService* dialogos;
+  static inline TdmPrinc* dm;
+};
+
+}  // namespace quarvo::test
