@@ -242,7 +242,7 @@ TEST(LeitorFuzz, TruncatedAndRandomDocumentsNeverCrashOrHang) {
   };
   const auto inicio = std::chrono::steady_clock::now();
   for (size_t n = 0; n <= base.size(); n += 7) exercitar(base.substr(0, n));
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 120; ++i) {
     std::string doc = base;
     std::uniform_int_distribution<size_t> pos(0, doc.size() - 1);
     for (int k = 0; k < 8; ++k) doc[pos(rng)] = alfabeto[rng() % (sizeof alfabeto - 1)];
