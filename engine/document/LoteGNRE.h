@@ -1,0 +1,29 @@
+#pragma once
+// The lot document TLote_GNRE that wraps the guide documents of one send.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "GNRETipos.h"
+#include "GnreNamespace.h"
+
+namespace zelt {
+
+// The service refuses lots above this many characters.
+inline constexpr std::size_t kTamanhoMaximoLoteGNRE = 307200;
+
+// Removes the first "<?...?>" declaration; text without one is returned as is.
+std::string RemoverDeclaracaoXml(const std::string& xml);
+
+// '<TLote_GNRE [versao="2.00" ]xmlns="..."><guias>' + guides + '</guias></TLote_GNRE>',
+// each guide without its XML declaration; `versao` only for ve200.
+std::string GerarLoteGNRE(const std::vector<std::string>& xmlGuias, TVersaoGNRE versao,
+                          const std::string& namespaceURI = GnreNamespace);
+
+// Length of a lot text in characters (UTF-8 code points).
+std::size_t TamanhoLoteGNRE(const std::string& lote);
+
+// Empty when the lot fits; otherwise the message that refuses it before sending.
+std::string ConferirTamanhoLoteGNRE(const std::string& lote);
+
+}  // namespace zelt
