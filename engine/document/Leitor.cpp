@@ -302,34 +302,34 @@ std::string TLeitor::rExtrai(int nivel, const std::string& TagInicio, const std:
     return npos;
   };
 
-  std::string resultado;
-  auto guardar = [&]() -> std::string {
-    FNiveis[n] = resultado;
-    Grupo = resultado;
-    return resultado;
+  // A failed search empties Grupo but keeps the level's last element.
+  auto naoAchou = [&]() -> std::string {
+    Grupo.clear();
+    return {};
   };
-  if (inicio.empty()) return guardar();
+  if (inicio.empty()) return naoAchou();
 
   size_t tam = 0;
   for (int i = 1; i < item; ++i) {
     const size_t p = fechamento(t, tam);
-    if (p == npos) return guardar();
+    if (p == npos) return naoAchou();
     t.remove_prefix(p + tam);
   }
   // Only the text up to the first closing tag can hold the element.
   const size_t p = fechamento(t, tam);
-  if (p == npos) return guardar();
+  if (p == npos) return naoAchou();
   t = t.substr(0, p + tam);
 
   size_t abre = t.find("<" + inicio + ">");
   if (abre == npos) abre = t.find("<" + inicio + " ");
   if (abre == npos) abre = t.find("<" + inicio + ":");
-  if (abre == npos) return guardar();
+  if (abre == npos) return naoAchou();
   t.remove_prefix(abre);
   const size_t q = fechamento(t, tam);
-  if (q == npos) return guardar();
-  resultado = TrimRight(t.substr(0, q + tam));
-  return guardar();
+  if (q == npos) return naoAchou();
+  FNiveis[n] = TrimRight(t.substr(0, q + tam));
+  Grupo = FNiveis[n];
+  return Grupo;
 }
 
 TValorLido TLeitor::rCampo(TTipoCampo Tipo, const std::string& TAG, const std::string& TAGparada) const {

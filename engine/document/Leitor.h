@@ -53,8 +53,9 @@ class TLeitor {
 
   // Cuts the item-th element opening with TagInicio and closing with TagFim
   // (empty: TagInicio) out of the text of level nivel - 1; stores it as level
-  // nivel and as Grupo. Returns an empty text when there is none. Levels 1 to
-  // 10; any other level raises EZeltDFeException.
+  // nivel and as Grupo. When there is none, returns an empty text, empties
+  // Grupo and leaves level nivel as it was. Levels 1 to 10; any other level
+  // raises EZeltDFeException.
   std::string rExtrai(int nivel, const std::string& TagInicio, const std::string& TagFim = "", int item = 1);
 
   // Reads element TAG inside Grupo (tag names compared without regard to
@@ -67,7 +68,8 @@ class TLeitor {
   // or after the first occurrence of Tag; empty when absent.
   std::string rAtributo(const std::string& Atributo, const std::string& Tag = "") const;
 
-  // The text of a level (0: the document as of the last rExtrai).
+  // The text of a level (0: the document as of the last rExtrai; n: the
+  // last element cut at level n).
   const std::string& Nivel(int nivel) const;
 
  private:

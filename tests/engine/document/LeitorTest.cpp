@@ -38,11 +38,13 @@ TEST(LeitorExtrai, FindsTheNthElementAndStopsAfterTheLast) {
   };
   for (const auto& c : casos) {
     TLeitor l;
+    l.Arquivo = "<anterior>x</anterior>";
+    l.rExtrai(1, "anterior");
     l.Arquivo = c.doc;
-    l.Grupo = "anterior";
     EXPECT_EQ(l.rExtrai(1, c.tag, "", c.item), c.esperado) << c.doc << " / " << c.tag << " #" << c.item;
     EXPECT_EQ(l.Grupo, c.esperado);
-    EXPECT_EQ(l.Nivel(1), c.esperado);
+    // A failed search keeps the level's last element.
+    EXPECT_EQ(l.Nivel(1), *c.esperado ? c.esperado : "<anterior>x</anterior>");
   }
 }
 
