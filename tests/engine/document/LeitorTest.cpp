@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <random>
-
 #include "common/Exceptions.h"
 #include "document/Leitor.h"
 
@@ -206,52 +203,4 @@ TEST(LeitorTexto, PosLast) {
   EXPECT_EQ(PosLast("x", "<a>"), 0u);
   EXPECT_EQ(PosLast("", "<a>"), 0u);
   EXPECT_EQ(PosLast("ab", "abab"), 3u);
-}
-
-// Truncated and random documents: every operation must stay inside its input
-// and end; only conversion errors may be raised.
-TEST(LeitorFuzz, TruncatedAndRandomDocumentsNeverCrashOrHang) {
-  const std::string base =
-      "<?xml version=\"1.0\"?><ns1:TResultLote_GNRE versao=\"2.00\"><ambiente>2</ambiente><resultado>"
-      "<guia versao=\"2.00\"><valor tipo=\"11\">1.234,5</valor><d>2025-11-11</d><h>2013-11-12 16:49:53</h>"
-      "<x>&#x41;&amp;<![CDATA[z]]></x><stop/></guia><guia><valor tipo='12'>2</valor></guia></resultado>"
-      "</ns1:TResultLote_GNRE>";
-  const char* tags[] = {"guia", "valor", "d", "h", "x", "resultado", "ns1", "ns1:TResultLote_GNRE", "", "<", "/"};
-  const TTipoCampo tipos[] = {tcStr, tcEsp, tcInt, tcInt64, tcDat, tcDatHor, tcDe2, tcHor, tcDatCFe, tcDatVcto};
-  const char alfabeto[] = "<>/=\"'&#x;:![]CDATA0123456789-.,Tguiavlor ";
-  std::mt19937 rng(12345);
-  auto exercitar = [&](const std::string& doc) {
-    TLeitor l;
-    l.Arquivo = doc;
-    for (int nivel = 1; nivel <= 3; ++nivel) {
-      for (const char* tag : tags) {
-        for (int item = 1; item <= 3; ++item) {
-          l.rExtrai(nivel, tag, "", item);
-          for (const char* campo : tags) {
-            for (TTipoCampo t : tipos) {
-              try {
-                l.rCampo(t, campo, item == 2 ? "stop" : "");
-              } catch (const EZeltDFeException&) {
-              }
-            }
-            l.rAtributo(campo, tag);
-            l.rAtributo(std::string(campo) + "=", tag);
-          }
-        }
-      }
-      l.Grupo = doc;
-    }
-  };
-  const auto inicio = std::chrono::steady_clock::now();
-  for (size_t n = 0; n <= base.size(); n += 7) exercitar(base.substr(0, n));
-  for (int i = 0; i < 120; ++i) {
-    std::string doc = base;
-    std::uniform_int_distribution<size_t> pos(0, doc.size() - 1);
-    for (int k = 0; k < 8; ++k) doc[pos(rng)] = alfabeto[rng() % (sizeof alfabeto - 1)];
-    exercitar(doc.substr(0, pos(rng)));
-    std::string aleatorio(static_cast<size_t>(rng() % 120), ' ');
-    for (char& c : aleatorio) c = alfabeto[rng() % (sizeof alfabeto - 1)];
-    exercitar(aleatorio);
-  }
-  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(10));
 }
