@@ -7,6 +7,8 @@
 
 namespace zelt {
 
+using namespace leitor;
+
 using enum TTipoCampo;
 
 bool TConsConfigUF::GerarXML() {

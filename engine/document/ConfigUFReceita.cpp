@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 namespace zelt {
+
+using namespace leitor;
 namespace {
 
 using enum TTipoCampo;

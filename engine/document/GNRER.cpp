@@ -3,6 +3,8 @@
 #include "LeitorTexto.h"
 
 namespace zelt {
+
+using namespace leitor;
 namespace {
 
 using enum TTipoCampo;

@@ -8,6 +8,8 @@
 #include "common/Win1252.h"
 
 namespace zelt {
+
+using namespace leitor;
 namespace {
 
 constexpr size_t npos = std::string::npos;

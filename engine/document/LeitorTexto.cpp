@@ -8,6 +8,8 @@ char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 
 }  // namespace
 
+namespace leitor {
+
 std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
 
 std::string TrimLeft(std::string_view s) {
@@ -47,6 +49,8 @@ std::string ReplaceAll(std::string_view s, std::string_view from, std::string_vi
   out.append(s.substr(i));
   return out;
 }
+
+}  // namespace leitor
 
 size_t PosLast(std::string_view SubStr, std::string_view S) {
   if (SubStr.empty()) return 0;

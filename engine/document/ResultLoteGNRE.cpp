@@ -6,6 +6,8 @@
 #include "RetLoteGNRE.h"
 
 namespace zelt {
+
+using namespace leitor;
 namespace {
 
 using enum TTipoCampo;

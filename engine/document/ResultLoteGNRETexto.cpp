@@ -7,6 +7,8 @@
 #include "ResultLoteGNRE.h"
 
 namespace zelt {
+
+using namespace leitor;
 namespace {
 
 // Characters start..start+len-1 (1-based); missing positions read empty.

@@ -4,6 +4,8 @@
 
 namespace zelt {
 
+using namespace leitor;
+
 using enum TTipoCampo;
 
 TTipoAmbiente AmbienteLido(const std::string& texto) {

@@ -27,6 +27,7 @@ TEST(LeitorExtrai, FindsTheNthElementAndStopsAfterTheLast) {
       {"<r><guias><guia versao=\"2.00\">1</guia></guias></r>", "guia", 1, "<guia versao=\"2.00\">1</guia>"},
       {"<r><guias>x</guias></r>", "guia", 1, ""},
       {"<soap:Env a=\"1\"><x>1</x></soap:Env>", "soap", 1, "<soap:Env a=\"1\"><x>1</x></soap:Env>"},
+      {"<soap:A>1</soap:A><soap:B>2</soap:B>", "soap", 2, "<soap:B>2</soap:B>"},
       {"<r><Guia>1</Guia></r>", "guia", 1, ""},          // case-sensitive
       {"<r><guia>1</r>", "guia", 1, ""},                 // never closed
       {"<r></guia><guia>2</guia></r>", "guia", 1, ""},   // closing before any opening
