@@ -4,9 +4,12 @@ namespace zelt {
 
 std::string TipoGNREToStr(TTipoGNRE t) {
   switch (t) {
-    case TTipoGNRE::tgSimples: return "0";
-    case TTipoGNRE::tgMultiplosDoc: return "1";
-    case TTipoGNRE::tgMultiplasReceitas: return "2";
+    case TTipoGNRE::tgSimples:
+      return "0";
+    case TTipoGNRE::tgMultiplosDoc:
+      return "1";
+    case TTipoGNRE::tgMultiplasReceitas:
+      return "2";
   }
   return "0";
 }

@@ -20,7 +20,9 @@ const std::string kIE = "Inscrição Estadual";
 const std::string kMunicipio = "Código IBGE do município";
 const std::string kRazaoSocial = "Razão social ou Nome";
 
-bool TemReferencia(const TReferencia& r) { return r.periodo >= 0 || !r.mes.empty() || r.ano > 0 || r.parcela > 0; }
+bool TemReferencia(const TReferencia& r) {
+  return r.periodo >= 0 || !r.mes.empty() || r.ano > 0 || r.parcela > 0;
+}
 
 std::string DoisDigitos(int n) {
   char buf[16];
@@ -66,7 +68,8 @@ void TGNREW::GerarXml100() {
   w.wGrupo("TDadosGNRE");
   w.wCampo(tcStr, "", "c01_UfFavorecida", 2, 2, 1, g.c01_UfFavorecida, kSiglaUF + " Favorecida");
   w.wCampo(tcInt, "", "c02_receita", 6, 6, 1, g.c02_receita);
-  if (g.c25_detalhamentoReceita > 0) w.wCampo(tcInt, "", "c25_detalhamentoReceita", 6, 6, 1, g.c25_detalhamentoReceita);
+  if (g.c25_detalhamentoReceita > 0)
+    w.wCampo(tcInt, "", "c25_detalhamentoReceita", 6, 6, 1, g.c25_detalhamentoReceita);
   if (g.c26_produto > 0) w.wCampo(tcInt, "", "c26_produto", 1, 4, 1, g.c26_produto);
   if (g.c27_tipoIdentificacaoEmitente > 0)
     w.wCampo(tcInt, "", "c27_tipoIdentificacaoEmitente", 1, 1, 1, g.c27_tipoIdentificacaoEmitente);
@@ -77,20 +80,24 @@ void TGNREW::GerarXml100() {
   }
   if (g.c28_tipoDocOrigem > 0) w.wCampo(tcInt, "", "c28_tipoDocOrigem", 2, 2, 1, g.c28_tipoDocOrigem);
   if (!g.c04_docOrigem.empty()) w.wCampo(tcStr, "", "c04_docOrigem", 1, 18, 1, g.c04_docOrigem);
-  if (g.c06_valorPrincipal > Currency()) w.wCampo(tcDe2, "", "c06_valorPrincipal", 1, 15, 1, g.c06_valorPrincipal);
+  if (g.c06_valorPrincipal > Currency())
+    w.wCampo(tcDe2, "", "c06_valorPrincipal", 1, 15, 1, g.c06_valorPrincipal);
   if (g.c10_valorTotal > Currency()) w.wCampo(tcDe2, "", "c10_valorTotal", 1, 15, 1, g.c10_valorTotal);
   w.wCampo(tcDat, "", "c14_dataVencimento", 10, 10, 1, g.c14_dataVencimento);
   if (!g.c15_convenio.empty()) w.wCampo(tcStr, "", "c15_convenio", 1, 30, 1, g.c15_convenio);
   if (!g.c16_razaoSocialEmitente.empty())
     w.wCampo(tcStr, "", "c16_razaoSocialEmitente", 1, 60, 1, g.c16_razaoSocialEmitente);
   if (!g.c17_inscricaoEstadualEmitente.empty())
-    w.wCampo(tcStr, "", "c17_inscricaoEstadualEmitente", 2, 16, 1, g.c17_inscricaoEstadualEmitente, kIE + kEmitente);
-  if (!g.c18_enderecoEmitente.empty()) w.wCampo(tcStr, "", "c18_enderecoEmitente", 1, 60, 1, g.c18_enderecoEmitente);
+    w.wCampo(tcStr, "", "c17_inscricaoEstadualEmitente", 2, 16, 1, g.c17_inscricaoEstadualEmitente,
+             kIE + kEmitente);
+  if (!g.c18_enderecoEmitente.empty())
+    w.wCampo(tcStr, "", "c18_enderecoEmitente", 1, 60, 1, g.c18_enderecoEmitente);
   if (!g.c19_municipioEmitente.empty())
     w.wCampo(tcStr, "", "c19_municipioEmitente", 1, 5, 1, g.c19_municipioEmitente, kMunicipio + kEmitente);
   if (!g.c20_ufEnderecoEmitente.empty())
     w.wCampo(tcStr, "", "c20_ufEnderecoEmitente", 2, 2, 1, g.c20_ufEnderecoEmitente, kSiglaUF + kEmitente);
-  if (!g.c21_cepEmitente.empty()) w.wCampo(tcStr, "", "c21_cepEmitente", 8, 8, 1, g.c21_cepEmitente, "CEP" + kEmitente);
+  if (!g.c21_cepEmitente.empty())
+    w.wCampo(tcStr, "", "c21_cepEmitente", 8, 8, 1, g.c21_cepEmitente, "CEP" + kEmitente);
   if (!g.c22_telefoneEmitente.empty())
     w.wCampo(tcStr, "", "c22_telefoneEmitente", 6, 11, 1, g.c22_telefoneEmitente, "Telefone" + kEmitente);
   if (g.c34_tipoIdentificacaoDestinatario > 0)
@@ -107,7 +114,8 @@ void TGNREW::GerarXml100() {
     w.wCampo(tcStr, "", "c37_razaoSocialDestinatario", 1, 60, 1, g.c37_razaoSocialDestinatario,
              kRazaoSocial + kDestinatario);
   if (!g.c38_municipioDestinatario.empty())
-    w.wCampo(tcStr, "", "c38_municipioDestinatario", 1, 5, 1, g.c38_municipioDestinatario, kMunicipio + kDestinatario);
+    w.wCampo(tcStr, "", "c38_municipioDestinatario", 1, 5, 1, g.c38_municipioDestinatario,
+             kMunicipio + kDestinatario);
   w.wCampo(tcDat, "", "c33_dataPagamento", 10, 10, 0, g.c33_dataPagamento);
 
   const TReferencia& r = g.referencia;
@@ -131,7 +139,8 @@ void TGNREW::GerarXml100() {
     }
     w.wGrupo("/c39_camposExtras");
   }
-  if (!g.c42_identificadorGuia.empty()) w.wCampo(tcStr, "", "c42_identificadorGuia", 1, 10, 1, g.c42_identificadorGuia);
+  if (!g.c42_identificadorGuia.empty())
+    w.wCampo(tcStr, "", "c42_identificadorGuia", 1, 10, 1, g.c42_identificadorGuia);
   w.wGrupo("/TDadosGNRE");
 }
 
@@ -149,7 +158,8 @@ void TGNREW::GerarXml200() {
     if (!g.c17_inscricaoEstadualEmitente.empty())
       w.wCampo(tcStr, "", "IE", 2, 16, 0, g.c17_inscricaoEstadualEmitente, kIE + kEmitente);
     w.wGrupo("/identificacao");
-    if (!g.c16_razaoSocialEmitente.empty()) w.wCampo(tcStr, "", "razaoSocial", 1, 60, 0, g.c16_razaoSocialEmitente);
+    if (!g.c16_razaoSocialEmitente.empty())
+      w.wCampo(tcStr, "", "razaoSocial", 1, 60, 0, g.c16_razaoSocialEmitente);
     if (!g.c18_enderecoEmitente.empty()) w.wCampo(tcStr, "", "endereco", 1, 60, 0, g.c18_enderecoEmitente);
     if (!g.c19_municipioEmitente.empty())
       w.wCampo(tcStr, "", "municipio", 1, 5, 0, g.c19_municipioEmitente, kMunicipio + kEmitente);
@@ -186,8 +196,8 @@ void TGNREW::GerarXml200() {
     const char* tipo;
     Currency valor;
   } valores[] = {
-      {"11", g.c06_valorPrincipal}, {"12", g.ValorFECP},     {"21", g.c10_valorTotal},  {"22", g.TotalFECP},
-      {"31", g.MultaICMS},          {"32", g.MultaFECP},     {"41", g.JurosICMS},       {"42", g.JurosFECP},
+      {"11", g.c06_valorPrincipal}, {"12", g.ValorFECP},      {"21", g.c10_valorTotal}, {"22", g.TotalFECP},
+      {"31", g.MultaICMS},          {"32", g.MultaFECP},      {"41", g.JurosICMS},      {"42", g.JurosFECP},
       {"51", g.AtualMonetICMS},     {"52", g.AtualMonetFECP},
   };
   for (const auto& v : valores)
@@ -204,7 +214,8 @@ void TGNREW::GerarXml200() {
       w.wCampo(tcStr, "", "IE", 2, 16, 0, g.c36_inscricaoEstadualDestinatario, kIE + kDestinatario);
     w.wGrupo("/identificacao");
     if (!g.c37_razaoSocialDestinatario.empty())
-      w.wCampo(tcStr, "", "razaoSocial", 1, 60, 0, g.c37_razaoSocialDestinatario, kRazaoSocial + kDestinatario);
+      w.wCampo(tcStr, "", "razaoSocial", 1, 60, 0, g.c37_razaoSocialDestinatario,
+               kRazaoSocial + kDestinatario);
     if (!g.c38_municipioDestinatario.empty())
       w.wCampo(tcStr, "", "municipio", 1, 5, 0, g.c38_municipioDestinatario, kMunicipio + kDestinatario);
     w.wGrupo("/contribuinteDestinatario");
@@ -228,7 +239,8 @@ void TGNREW::GerarXml200() {
   const Currency total = ValorTotalGNRE(g);
   if (total > Currency()) w.wCampo(tcDe2, "", "valorGNRE", 1, 15, 1, total);
   w.wCampo(tcDat, "", "dataPagamento", 10, 10, 0, g.c33_dataPagamento);
-  if (!g.c42_identificadorGuia.empty()) w.wCampo(tcStr, "", "identificadorGuia", 1, 10, 0, g.c42_identificadorGuia);
+  if (!g.c42_identificadorGuia.empty())
+    w.wCampo(tcStr, "", "identificadorGuia", 1, 10, 0, g.c42_identificadorGuia);
   w.wGrupo("/TDadosGNRE");
 }
 

@@ -13,9 +13,9 @@ class TGNREW {
  public:
   explicit TGNREW(TGNRE& gnre) : GNRE(&gnre) {}
 
-  TGNRE* GNRE;                                // the guide written (not owned)
-  TGerador Gerador;                           // output and alerts
-  TVersaoGNRE Versao = TVersaoGNRE::ve100;    // layout written
+  TGNRE* GNRE;                              // the guide written (not owned)
+  TGerador Gerador;                         // output and alerts
+  TVersaoGNRE Versao = TVersaoGNRE::ve100;  // layout written
 
   // Writes the document into Gerador.ArquivoFormatoXML (after emptying it and
   // the alert list); true when no alert was raised.

@@ -25,28 +25,45 @@ void PreencherZeros(std::string& s, int min) {
 
 int CasasDecimais(TTipoCampo t) {
   switch (t) {
-    case TTipoCampo::tcDe1: return 1;
-    case TTipoCampo::tcDe2: return 2;
-    case TTipoCampo::tcDe3: return 3;
-    case TTipoCampo::tcDe4: return 4;
-    case TTipoCampo::tcDe5: return 5;
-    case TTipoCampo::tcDe6: return 6;
-    case TTipoCampo::tcDe7: return 7;
-    case TTipoCampo::tcDe8: return 8;
-    case TTipoCampo::tcDe10: return 10;
-    default: return -1;
+    case TTipoCampo::tcDe1:
+      return 1;
+    case TTipoCampo::tcDe2:
+      return 2;
+    case TTipoCampo::tcDe3:
+      return 3;
+    case TTipoCampo::tcDe4:
+      return 4;
+    case TTipoCampo::tcDe5:
+      return 5;
+    case TTipoCampo::tcDe6:
+      return 6;
+    case TTipoCampo::tcDe7:
+      return 7;
+    case TTipoCampo::tcDe8:
+      return 8;
+    case TTipoCampo::tcDe10:
+      return 10;
+    default:
+      return -1;
   }
 }
 
 const char* MascaraData(TTipoCampo t) {
   switch (t) {
-    case TTipoCampo::tcDat: return "yyyy-mm-dd";
-    case TTipoCampo::tcDatHor: return "yyyy-mm-ddThh:nn:ss";
-    case TTipoCampo::tcDatCFe: return "yyyymmdd";
-    case TTipoCampo::tcDatVcto: return "dd/mm/yyyy";
-    case TTipoCampo::tcDatHorCFe: return "yyyymmddhhnnss";
-    case TTipoCampo::tcDatBol: return "dd/mm/yyyy";
-    default: return nullptr;
+    case TTipoCampo::tcDat:
+      return "yyyy-mm-dd";
+    case TTipoCampo::tcDatHor:
+      return "yyyy-mm-ddThh:nn:ss";
+    case TTipoCampo::tcDatCFe:
+      return "yyyymmdd";
+    case TTipoCampo::tcDatVcto:
+      return "dd/mm/yyyy";
+    case TTipoCampo::tcDatHorCFe:
+      return "yyyymmddhhnnss";
+    case TTipoCampo::tcDatBol:
+      return "dd/mm/yyyy";
+    default:
+      return nullptr;
   }
 }
 
@@ -64,7 +81,8 @@ TConteudo ConverterDecimal(int casas, const TValorCampo& valor, int ocorrencias,
   } else {
     zero = d->IsZero();
     const bool inteiro = d->Fracao.find_first_not_of('0') == std::string::npos;
-    c.Texto = (op.SuprimirDecimais && inteiro) ? d->Formatar(0, op.DecimalChar) : d->Formatar(casas, op.DecimalChar);
+    c.Texto = (op.SuprimirDecimais && inteiro) ? d->Formatar(0, op.DecimalChar)
+                                               : d->Formatar(casas, op.DecimalChar);
   }
   c.Vazio = zero && ocorrencias == 0;
   PreencherZeros(c.Texto, min);
@@ -74,7 +92,8 @@ TConteudo ConverterDecimal(int casas, const TValorCampo& valor, int ocorrencias,
 TConteudo Converter(TTipoCampo tipo, const TValorCampo& valor, int ocorrencias, int& min, int& max,
                     const TGeradorOpcoes& op) {
   TConteudo c;
-  if (const int casas = CasasDecimais(tipo); casas >= 0) return ConverterDecimal(casas, valor, ocorrencias, min, max, op);
+  if (const int casas = CasasDecimais(tipo); casas >= 0)
+    return ConverterDecimal(casas, valor, ocorrencias, min, max, op);
   if (const char* mascara = MascaraData(tipo)) {
     const TDateTime t = valor.ComoDataHora();
     c.Vazio = t.IsZeroDate();
@@ -159,9 +178,9 @@ void TGerador::wGrupo(const std::string& TAG, const std::string& /*ID*/, bool Id
   if (!fecha && Identar) ++Opcoes.NivelIdentacao;
 }
 
-void TGerador::wCampo(TTipoCampo Tipo, const std::string& ID, const std::string& TAG, int16_t min, int16_t max,
-                      int16_t ocorrencias, const TValorCampo& valor, const std::string& Descricao,
-                      bool ParseTextoXML, const std::string& Atributo) {
+void TGerador::wCampo(TTipoCampo Tipo, const std::string& ID, const std::string& TAG, int16_t min,
+                      int16_t max, int16_t ocorrencias, const TValorCampo& valor,
+                      const std::string& Descricao, bool ParseTextoXML, const std::string& Atributo) {
   if (ocorrencias < 0) return;
   const std::string id = xmltexto::Aparar(ID);
   const std::string atributo = xmltexto::Aparar(Atributo);
@@ -186,12 +205,13 @@ void TGerador::wCampo(TTipoCampo Tipo, const std::string& ID, const std::string&
   if (ocorrencias == 1 && c.Vazio) {
     // The indented short form carries no attribute.
     const std::string abre = "<" + nome + (Opcoes.IdentarXML ? "" : attr);
-    ArquivoFormatoXML += Identacao() + abre +
-                         (Opcoes.TagVaziaNoFormatoResumido ? "/>" : "></" + nome + ">") + quebra;
+    ArquivoFormatoXML +=
+        Identacao() + abre + (Opcoes.TagVaziaNoFormatoResumido ? "/>" : "></" + nome + ">") + quebra;
   } else if (ocorrencias == 1 || !c.Vazio) {
     const std::string conteudo =
-        ParseTextoXML ? PrepararConteudoXml(c.Texto, Opcoes.RetirarEspacos, Opcoes.RetirarAcentos, Opcoes.QuebraLinha)
-                      : c.Texto;
+        ParseTextoXML
+            ? PrepararConteudoXml(c.Texto, Opcoes.RetirarEspacos, Opcoes.RetirarAcentos, Opcoes.QuebraLinha)
+            : c.Texto;
     ArquivoFormatoXML += Identacao() + "<" + nome + attr + ">" + conteudo + "</" + nome + ">" + quebra;
   }
 }

@@ -15,16 +15,16 @@ inline constexpr const char* kFormatoAlertaPadrao = "TAG:%TAGNIVEL% ID:%ID%/%TAG
 
 struct TGeradorOpcoes {
   std::string FormatoAlerta = kFormatoAlertaPadrao;  // template of one alert line
-  bool RetirarAcentos = true;        // content filter removes accents and non-printables
-  bool RetirarEspacos = true;        // content filter collapses runs of spaces
-  bool IdentarXML = false;           // one element per line, indented
-  int TamanhoIdentacao = 3;          // spaces per level when IdentarXML
-  int NivelIdentacao = 0;            // current depth, kept by wGrupo
-  bool SuprimirDecimais = false;     // whole decimals written without decimals
-  bool TagVaziaNoFormatoResumido = true;  // empty required element as <x/>
-  bool SomenteValidar = false;       // wCampo converts and alerts, writes nothing
+  bool RetirarAcentos = true;                        // content filter removes accents and non-printables
+  bool RetirarEspacos = true;                        // content filter collapses runs of spaces
+  bool IdentarXML = false;                           // one element per line, indented
+  int TamanhoIdentacao = 3;                          // spaces per level when IdentarXML
+  int NivelIdentacao = 0;                            // current depth, kept by wGrupo
+  bool SuprimirDecimais = false;                     // whole decimals written without decimals
+  bool TagVaziaNoFormatoResumido = true;             // empty required element as <x/>
+  bool SomenteValidar = false;                       // wCampo converts and alerts, writes nothing
   char DecimalChar = '.';
-  std::string QuebraLinha;           // replaces line breaks inside content
+  std::string QuebraLinha;  // replaces line breaks inside content
 };
 
 class TGerador {
@@ -32,8 +32,8 @@ class TGerador {
   std::string ArquivoFormatoXML;            // the XML written so far
   std::vector<std::string> ListaDeAlertas;  // one formatted alert per line
   TGeradorOpcoes Opcoes;
-  std::string Prefixo;                      // prepended to every element and group name
-  std::string TagNivel;                     // opening tags of the open groups, for %TAGNIVEL%
+  std::string Prefixo;   // prepended to every element and group name
+  std::string TagNivel;  // opening tags of the open groups, for %TAGNIVEL%
 
   // Opening tag, or closing tag when TAG begins with '/'. TAG may carry
   // attributes after the name, written unchanged.

@@ -59,9 +59,8 @@ bool LerDataHora(const std::string& t, TDateTime& out) {
   if (!IsValidDate(y, m, d)) return false;
   if (t.size() > 10) {
     sep = t[10];
-    if ((sep != 'T' && sep != ' ') ||
-        std::sscanf(t.c_str() + 11, "%2d:%2d:%2d%n", &h, &n, &s, &lidos) != 3 || 11 + static_cast<size_t>(lidos) != t.size() ||
-        h > 23 || n > 59 || s > 59 || h < 0 || n < 0 || s < 0)
+    if ((sep != 'T' && sep != ' ') || std::sscanf(t.c_str() + 11, "%2d:%2d:%2d%n", &h, &n, &s, &lidos) != 3 ||
+        11 + static_cast<size_t>(lidos) != t.size() || h > 23 || n > 59 || s > 59 || h < 0 || n < 0 || s < 0)
       return false;
   }
   out = TDateTime::EncodeDateTime(y, m, d, h, n, s);
@@ -71,7 +70,8 @@ bool LerDataHora(const std::string& t, TDateTime& out) {
 }  // namespace
 
 bool TDecimalTexto::IsZero() const {
-  return Inteiro.find_first_not_of('0') == std::string::npos && Fracao.find_first_not_of('0') == std::string::npos;
+  return Inteiro.find_first_not_of('0') == std::string::npos &&
+         Fracao.find_first_not_of('0') == std::string::npos;
 }
 
 TDecimalTexto TDecimalTexto::Arredondado(int casas) const {
@@ -86,8 +86,10 @@ TDecimalTexto TDecimalTexto::Arredondado(int casas) const {
   if (sobe) {
     size_t i = digitos.size();
     while (i > 0 && digitos[i - 1] == '9') digitos[--i] = '0';
-    if (i == 0) digitos.insert(digitos.begin(), '1');
-    else ++digitos[i - 1];
+    if (i == 0)
+      digitos.insert(digitos.begin(), '1');
+    else
+      ++digitos[i - 1];
   }
   r.Inteiro = digitos.substr(0, digitos.size() - n);
   r.Fracao = digitos.substr(digitos.size() - n);
@@ -148,7 +150,9 @@ std::optional<int64_t> TValorCampo::ComoInteiro() const {
 
 std::optional<TDecimalTexto> TValorCampo::ComoDecimal() const {
   struct {
-    std::optional<TDecimalTexto> operator()(const std::string& s) const { return LerDecimal(xmltexto::Aparar(s)); }
+    std::optional<TDecimalTexto> operator()(const std::string& s) const {
+      return LerDecimal(xmltexto::Aparar(s));
+    }
     std::optional<TDecimalTexto> operator()(int64_t i) const { return LerDecimal(std::to_string(i)); }
     std::optional<TDecimalTexto> operator()(Currency c) const { return LerDecimal(c.Format(4)); }
     std::optional<TDecimalTexto> operator()(double d) const {
@@ -181,7 +185,8 @@ std::optional<bool> TValorCampo::ComoBooleano() const {
     std::optional<bool> operator()(const std::string& s) const {
       std::string t = xmltexto::Aparar(s);
       if (t.empty()) return std::nullopt;
-      std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      std::transform(t.begin(), t.end(), t.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
       return t == "true" || t == "1" || t == "s";
     }
     std::optional<bool> operator()(int64_t i) const { return i != 0; }

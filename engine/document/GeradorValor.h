@@ -36,8 +36,7 @@ class TValorCampo {
   TValorCampo(const char* v) : v_(std::string(v ? v : "")) {}
   TValorCampo(std::string_view v) : v_(std::string(v)) {}
   template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-  TValorCampo(T v) : v_(static_cast<int64_t>(v)) {}
+  requires(!std::same_as<T, bool> && !std::same_as<T, char>) TValorCampo(T v) : v_(static_cast<int64_t>(v)) {}
   TValorCampo(bool v) : v_(v) {}
   TValorCampo(Currency v) : v_(v) {}
   TValorCampo(double v) : v_(v) {}

@@ -71,15 +71,13 @@ char SemAcento(unsigned char c) {
 
 // Entities decoded, in the order they are replaced ("&amp;" first).
 constexpr std::pair<const char*, const char*> kEntidades[] = {
-    {"&amp;", "&"},          {"&lt;", "<"},           {"&gt;", ">"},          {"&quot;", "\""},
-    {"&#39;", "'"},          {"&#45;", "-"},          {"&aacute;", "á"},      {"&Aacute;", "Á"},
-    {"&acirc;", "â"},        {"&Acirc;", "Â"},        {"&atilde;", "ã"},      {"&Atilde;", "Ã"},
-    {"&agrave;", "à"},       {"&Agrave;", "À"},       {"&eacute;", "é"},      {"&Eacute;", "É"},
-    {"&ecirc;", "ê"},        {"&Ecirc;", "Ê"},        {"&iacute;", "í"},      {"&Iacute;", "Í"},
-    {"&oacute;", "ó"},       {"&Oacute;", "Ó"},       {"&otilde;", "õ"},      {"&Otilde;", "Õ"},
-    {"&ocirc;", "ô"},        {"&Ocirc;", "Ô"},        {"&uacute;", "ú"},      {"&Uacute;", "Ú"},
-    {"&uuml;", "ü"},         {"&Uuml;", "Ü"},         {"&ccedil;", "ç"},      {"&Ccedil;", "Ç"},
-    {"&apos;", "'"},
+    {"&amp;", "&"},    {"&lt;", "<"},     {"&gt;", ">"},     {"&quot;", "\""},  {"&#39;", "'"},
+    {"&#45;", "-"},    {"&aacute;", "á"}, {"&Aacute;", "Á"}, {"&acirc;", "â"},  {"&Acirc;", "Â"},
+    {"&atilde;", "ã"}, {"&Atilde;", "Ã"}, {"&agrave;", "à"}, {"&Agrave;", "À"}, {"&eacute;", "é"},
+    {"&Eacute;", "É"}, {"&ecirc;", "ê"},  {"&Ecirc;", "Ê"},  {"&iacute;", "í"}, {"&Iacute;", "Í"},
+    {"&oacute;", "ó"}, {"&Oacute;", "Ó"}, {"&otilde;", "õ"}, {"&Otilde;", "Õ"}, {"&ocirc;", "ô"},
+    {"&Ocirc;", "Ô"},  {"&uacute;", "ú"}, {"&Uacute;", "Ú"}, {"&uuml;", "ü"},   {"&Uuml;", "Ü"},
+    {"&ccedil;", "ç"}, {"&Ccedil;", "Ç"}, {"&apos;", "'"},
 };
 
 }  // namespace
@@ -105,7 +103,8 @@ std::string ConverterEntidadesXml(const std::string& texto, bool Decodificar, bo
     return Win1252ToUtf8(s);
   }
   std::string s = (IsUTF8 && IsValidUtf8(texto)) ? texto : Win1252ToUtf8(texto);
-  for (const auto& [entidade, caractere] : kEntidades) s = xmltexto::SubstituirTodos(std::move(s), entidade, caractere);
+  for (const auto& [entidade, caractere] : kEntidades)
+    s = xmltexto::SubstituirTodos(std::move(s), entidade, caractere);
   return s;
 }
 

@@ -11,8 +11,8 @@ namespace zelt {
 // Filters element content: accents and non-printables out (RetirarAcentos),
 // Windows-1252 reduction and entity escaping, runs of spaces collapsed
 // (RetirarEspacos), line breaks replaced by QuebraLinha, trimmed.
-std::string PrepararConteudoXml(const std::string& texto, bool RetirarEspacos = true, bool RetirarAcentos = true,
-                                const std::string& QuebraLinha = "");
+std::string PrepararConteudoXml(const std::string& texto, bool RetirarEspacos = true,
+                                bool RetirarAcentos = true, const std::string& QuebraLinha = "");
 
 // Accented letters to their base letter; every other byte outside 32..126
 // (except BS, LF, CR) becomes a space. The result is plain ASCII.

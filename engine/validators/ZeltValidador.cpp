@@ -39,11 +39,15 @@ void TZeltCalcDigito::CalculoPadrao() {
 
 void TZeltCalcDigito::Calcular() {
   SomaDigitos = 0;
-  int peso = MultiplicadorInicial;
+  // The walk may resume at a weight inside the range; otherwise it starts over.
+  int peso = (MultiplicadorAtual >= MultiplicadorInicial && MultiplicadorAtual <= MultiplicadorFinal)
+                 ? MultiplicadorAtual
+                 : MultiplicadorInicial;
   for (auto it = Documento.rbegin(); it != Documento.rend(); ++it) {
     const int digito = (*it >= '0' && *it <= '9') ? *it - '0' : 0;
     int produto = digito * peso;
-    if (FormulaDigito == TZeltCalcDigFormula::frModulo10 && produto > 9) produto = produto / 10 + produto % 10;
+    if (FormulaDigito == TZeltCalcDigFormula::frModulo10 && produto > 9)
+      produto = produto / 10 + produto % 10;
     SomaDigitos += produto;
     if (++peso > MultiplicadorFinal) peso = MultiplicadorInicial;
   }
@@ -122,7 +126,8 @@ bool TZeltValidador::Validar() {
 
   std::string doc;
   for (char c : Documento)
-    if (IgnorarChar.find(c) == std::string::npos) doc += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    if (IgnorarChar.find(c) == std::string::npos)
+      doc += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
   doc = Aparar(doc);
 
   const bool cnpj = TipoDocto == TZeltValTipoDocto::docCNPJ;

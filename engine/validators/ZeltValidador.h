@@ -7,8 +7,23 @@
 namespace zelt {
 
 enum class TZeltValTipoDocto {
-  docCPF, docCNPJ, docUF, docInscEst, docNumCheque, docPIS, docCEP, docCartaoCredito, docSuframa, docGTIN,
-  docRenavam, docEmail, docCNH, docPrefixoGTIN, docCAEPF, docPlacaMercosul, docCNS,
+  docCPF,
+  docCNPJ,
+  docUF,
+  docInscEst,
+  docNumCheque,
+  docPIS,
+  docCEP,
+  docCartaoCredito,
+  docSuframa,
+  docGTIN,
+  docRenavam,
+  docEmail,
+  docCNH,
+  docPrefixoGTIN,
+  docCAEPF,
+  docPlacaMercosul,
+  docCNS,
 };
 
 enum class TZeltCalcDigFormula { frModulo11, frModulo10PIS, frModulo10 };
@@ -26,7 +41,9 @@ class TZeltCalcDigito {
 
   // Weights 2..9, modulo 11.
   void CalculoPadrao();
-  // Computes SomaDigitos, ModuloFinal and DigitoFinal for Documento.
+  // Computes SomaDigitos, ModuloFinal and DigitoFinal for Documento, walking
+  // from the last digit; the weight starts at MultiplicadorAtual when it lies
+  // in the range, else at MultiplicadorInicial.
   void Calcular();
 };
 
@@ -34,12 +51,12 @@ class TZeltValidador {
  public:
   TZeltValTipoDocto TipoDocto = TZeltValTipoDocto::docCPF;
   std::string Documento;
-  std::string Complemento;         // not used by CNPJ and CPF
-  std::string IgnorarChar = "./-"; // removed from Documento before checking
-  bool AjustarTamanho = false;     // zero-fill on the left to the kind's length
-  bool ExibeDigitoCorreto = false; // append the calculated digits to a digit failure
+  std::string Complemento;          // not used by CNPJ and CPF
+  std::string IgnorarChar = "./-";  // removed from Documento before checking
+  bool AjustarTamanho = false;      // zero-fill on the left to the kind's length
+  bool ExibeDigitoCorreto = false;  // append the calculated digits to a digit failure
   bool PermiteVazio = false;
-  bool RaiseExcept = false;        // throw std::runtime_error with the message on failure
+  bool RaiseExcept = false;                           // throw std::runtime_error with the message on failure
   std::function<void(const std::string&)> OnMsgErro;  // receives every failure message
 
   // True when Documento is valid for TipoDocto; MsgErro holds the reason otherwise.
