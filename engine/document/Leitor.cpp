@@ -289,7 +289,7 @@ std::string TLeitor::rExtrai(int nivel, const std::string& TagInicio, const std:
 
   const std::string fecha = "</" + fimTag + ">";
   const std::string fechaAlt = "</" + fimTag + ":";
-  // Position and length of the first closing tag at or after `de`; the
+  // Position and length of the first closing tag in `s`; the
   // fall-back form "</X:...>" ends at its own '>'.
   auto fechamento = [&](std::string_view s, size_t& tam) -> size_t {
     if (size_t p = s.find(fecha); p != npos) {
