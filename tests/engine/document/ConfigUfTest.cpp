@@ -31,6 +31,20 @@ TEST(ConfigUf, QueryMessageWithTheCourierRule) {
   EXPECT_NE(q.Gerador.ArquivoFormatoXML.find("<uf>R</uf>"), std::string::npos);
 }
 
+TEST(ConfigUf, QueryMeetsTheOfficialSchema) {
+  EXIGIR_SCHEMAS();
+  for (int receita : {0, 100099, 100056}) {
+    TConsConfigUF q;
+    q.UF = "PR";
+    q.Receita = receita;
+    q.EmpresaCourier = "S";
+    ASSERT_TRUE(q.GerarXML());
+    EXPECT_EQ(amostras::ValidarNoSchema(q.Gerador.ArquivoFormatoXML, "consulta_config_uf_v1.00.xsd"),
+              std::vector<std::string>{})
+        << q.Gerador.ArquivoFormatoXML;
+  }
+}
+
 TEST(ConfigUf, TextOfAFieldUnderAnyPrefix) {
   struct Caso { const char* xml; const char* nome; const char* esperado; };
   const Caso casos[] = {

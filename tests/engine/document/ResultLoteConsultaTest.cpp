@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "LeitorAmostras.h"
 #include "document/ConsResLoteGNRE.h"
 #include "document/GnreNamespace.h"
 
@@ -31,5 +32,18 @@ TEST(ResultLoteConsulta, WritesTheQueryForAReceipt) {
     // A second message starts from scratch.
     EXPECT_EQ(q.GerarXML(), c.alertas.empty());
     EXPECT_EQ(q.Gerador.ArquivoFormatoXML, c.xml);
+  }
+}
+
+TEST(ResultLoteConsulta, MessageMeetsTheOfficialSchema) {
+  EXIGIR_SCHEMAS();
+  for (bool pdf : {false, true}) {
+    TConsResLoteGNRE q;
+    q.ambiente = TTipoAmbiente::taHomologacao;
+    q.numeroRecibo = "1308012869";
+    q.IncluirPDFGuias = pdf;
+    ASSERT_TRUE(q.GerarXML());
+    EXPECT_EQ(amostras::ValidarNoSchema(q.Gerador.ArquivoFormatoXML, "lote_gnre_consulta_v1.00.xsd"),
+              std::vector<std::string>{});
   }
 }
