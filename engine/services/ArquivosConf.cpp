@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "common/Clock.h"
+#include "common/Win1252.h"
 #include "services/ConfUtil.h"
 #include "services/Configuracoes.h"
 #include "services/IConfiguracoesOwner.h"
@@ -24,12 +26,33 @@ bool TerminaComLiteral(std::string path, const std::string& literal) {
   return path == literal || path.ends_with("/" + literal);
 }
 
-// ASCII letters and digits, and every non-ASCII character (accented letters).
+bool EhLetraOuDigito(char32_t cp) {
+  if (cp < 0x80) return (cp >= '0' && cp <= '9') || (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z');
+  // Latin-1: the accented letters and the ordinal indicators; not the no-break
+  // space, the signs and symbols, "×" or "÷".
+  if (cp < 0x100) return cp == 0xAA || cp == 0xB5 || cp == 0xBA || (cp >= 0xC0 && cp != 0xD7 && cp != 0xF7);
+  // Beyond Latin-1 only the punctuation, symbol and special blocks are left
+  // out; letters of other scripts and combining accents stay.
+  constexpr std::pair<char32_t, char32_t> kFora[] = {
+      {0x2000, 0x2BFF}, {0x3000, 0x303F}, {0xE000, 0xF8FF}, {0xFE00, 0xFE6F}, {0xFF00, 0xFF0F}, {0xFFF0, 0xFFFF},
+      {0x1F000, 0x10FFFF}};
+  for (auto [de, ate] : kFora)
+    if (cp >= de && cp <= ate) return false;
+  return true;
+}
+
+// The letters and digits of a name, accented ones included. Text that is not
+// UTF-8 is taken as Windows-1252.
 std::string LetrasENumeros(const std::string& texto) {
+  const std::string utf8 = IsValidUtf8(texto) ? texto : Win1252ToUtf8(texto);
   std::string out;
-  for (char c : texto) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x80 || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) out += c;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t cp = n == 1 ? c : c & (0x7F >> n);
+    for (size_t k = 1; k < n && i + k < utf8.size(); ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
+    if (EhLetraOuDigito(cp)) out.append(utf8, i, n);
+    i += n;
   }
   return out;
 }
@@ -131,9 +154,7 @@ std::string TArquivosConf::GetPathDownload(const std::string& xNome, const std::
                                            const std::string& IE, TDateTime Data) {
   if (FDownloadDFe.PathDownload.empty()) FDownloadDFe.PathDownload = PathSalvar();
   std::string base = FDownloadDFe.PathDownload;
-  if (FDownloadDFe.SepararPorNome) {
-    if (const std::string nome = LetrasENumeros(xNome); !nome.empty()) base = conf::ComSeparador(base) + nome;
-  }
+  if (FDownloadDFe.SepararPorNome && !xNome.empty()) base = conf::ComSeparador(base) + LetrasENumeros(xNome);
   return GetPath(base, "Down", CNPJ, IE, Data, "");
 }
 

@@ -124,9 +124,21 @@ TEST_F(ArquivosConfTest, DownloadFolderStartsFromPathSalvarAndTheName) {
   arq.SetPathSalvar(B);
   arq.DownloadDFe().SepararPorNome = true;
   arq.SetAdicionarLiteral(true);
-  EXPECT_EQ(arq.GetPathDownload("Açaí & Cia. Ltda", "", "", k15Mar2024), B + "/AçaíCiaLtda/Down");
+  struct Case {
+    std::string nome, pasta;
+  };
+  const Case cases[] = {
+      {"Açaí & Cia. Ltda", "/AçaíCiaLtda"},
+      // No-break space, ordinal indicator, en dash: only the letters and digits stay.
+      {"Loja\u00a0Nº 5 \u2013 Centro", "/LojaNº5Centro"},
+      {"Peças 10×20° «Sul»", "/Peças1020Sul"},
+      {"A\xE7\xFA" "car", "/Açúcar"},  // Windows-1252 bytes
+      {"&&", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(arq.GetPathDownload(c.nome, "", "", k15Mar2024), B + c.pasta + "/Down") << c.nome;
   EXPECT_EQ(arq.DownloadDFe().PathDownload, B + "/");
-  EXPECT_EQ(arq.GetPathDownload("", "", "", k15Mar2024), B + "/Down");
 }
 
 }  // namespace
