@@ -25,6 +25,19 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+bool Blank(char c) { return c == ' ' || c == '\t'; }
+
+bool Quoted(std::string_view v) { return v.size() >= 2 && v.front() == '"' && v.back() == '"'; }
+
+// Values are trimmed when read, so one that starts or ends with a blank (or
+// is itself quoted) is written inside double quotes to come back unchanged.
+std::string ForFile(const std::string& v) {
+  if (!v.empty() && (Blank(v.front()) || Blank(v.back()) || Quoted(v))) return '"' + v + '"';
+  return v;
+}
+
+std::string_view Unquoted(std::string_view v) { return Quoted(v) ? v.substr(1, v.size() - 2) : v; }
+
 }  // namespace
 
 IniFile::IniFile(std::string fileName) : FFileName(std::move(fileName)) {
@@ -74,7 +87,7 @@ void IniFile::SetStrings(const std::vector<std::string>& lines) {
     // The first of duplicated keys wins, as readers look it up first.
     const bool known = std::any_of(current->Entries.begin(), current->Entries.end(),
                                    [&](const Entry& e) { return SameText(e.Key, key); });
-    if (!known) current->Entries.push_back(Entry{std::string(key), std::string(Trim(line.substr(eq + 1)))});
+    if (!known) current->Entries.push_back(Entry{std::string(key), std::string(Unquoted(Trim(line.substr(eq + 1))))});
   }
 }
 
@@ -83,7 +96,7 @@ std::string IniFile::Text() const {
   for (size_t i = 0; i < FSections.size(); ++i) {
     if (i > 0) out += "\n";
     out += "[" + FSections[i].Name + "]\n";
-    for (const Entry& e : FSections[i].Entries) out += e.Key + "=" + e.Value + "\n";
+    for (const Entry& e : FSections[i].Entries) out += e.Key + "=" + ForFile(e.Value) + "\n";
   }
   return out;
 }

@@ -2,7 +2,9 @@
 // In-memory INI store: "[section]" headers followed by "key=value" lines.
 // Section and key names match without regard to ASCII letter case; sections
 // and keys keep the order in which they first appeared. Lines starting with
-// ';' or '#' are comments; names and values are trimmed of spaces and tabs.
+// ';' or '#' are comments; names and values are trimmed of spaces and tabs,
+// then a value enclosed in double quotes loses them (values that start or end
+// with a blank are written that way).
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -63,6 +63,18 @@ TEST(IniFile, WritesKeepOrderAndSurviveAFile) {
   EXPECT_FALSE(IniFile().LoadFromFile(arquivo.string()));
 }
 
+TEST(IniFile, TextValuesSurviveTheFileForm) {
+  const std::string valores[] = {" | ",     "\tinicio", "fim ", "\"citado\"", "\"", "\"meio",
+                                 "a \"b\" c", "",         "x=y;z"};
+  IniFile ini;
+  for (size_t i = 0; i < std::size(valores); ++i) ini.WriteString("S", "K" + std::to_string(i), valores[i]);
+  const IniFile lida = IniFile::FromText(ini.Text());
+  for (size_t i = 0; i < std::size(valores); ++i)
+    EXPECT_EQ(lida.ReadString("S", "K" + std::to_string(i), "<ausente>"), valores[i]) << i;
+  // A hand-written quoted value keeps its inner blanks.
+  EXPECT_EQ(IniFile::FromText("[S]\nK = \"  x \" \n").ReadString("S", "K", ""), "  x ");
+}
+
 TEST(Base64, StandardAlphabetWithPadding) {
   const std::pair<std::string, std::string> casos[] = {
       {"", ""},        {"f", "Zg=="},          {"fo", "Zm8="},

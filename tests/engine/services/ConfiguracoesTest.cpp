@@ -45,7 +45,7 @@ void Preencher(TConfiguracoesGNRE& c, const std::string& pasta) {
   w.SetProxyUser("ana");
   w.SetProxyPass("pr0xy;=[pass]");
   w.SetSSLType(TSSLType::LT_TLSv1_3);
-  w.SetQuebradeLinha(";");
+  w.SetQuebradeLinha(" ; ");  // blanks must survive the file
   w.TimeZoneConf() = TTimeZoneConf{TTimeZoneModo::tzManual, "-03:00"};
 
   auto& ce = c.Certificados();
