@@ -1,7 +1,5 @@
 #include "LoteGNRE.h"
 
-#include "XmlTexto.h"
-
 namespace zelt {
 
 std::string RemoverDeclaracaoXml(const std::string& xml) {
@@ -23,7 +21,7 @@ std::string GerarLoteGNRE(const std::vector<std::string>& xmlGuias, TVersaoGNRE 
   return lote;
 }
 
-std::size_t TamanhoLoteGNRE(const std::string& lote) { return xmltexto::ComprimentoUtf8(lote); }
+std::size_t TamanhoLoteGNRE(const std::string& lote) { return lote.size(); }
 
 std::string ConferirTamanhoLoteGNRE(const std::string& lote) {
   const std::size_t tamanho = TamanhoLoteGNRE(lote);

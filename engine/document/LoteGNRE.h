@@ -9,7 +9,7 @@
 
 namespace zelt {
 
-// The service refuses lots above this many characters.
+// The service refuses lots above this many octets of UTF-8 text.
 inline constexpr std::size_t kTamanhoMaximoLoteGNRE = 307200;
 
 // Removes the first "<?...?>" declaration; text without one is returned as is.
@@ -20,7 +20,8 @@ std::string RemoverDeclaracaoXml(const std::string& xml);
 std::string GerarLoteGNRE(const std::vector<std::string>& xmlGuias, TVersaoGNRE versao,
                           const std::string& namespaceURI = GnreNamespace);
 
-// Length of a lot text in characters (UTF-8 code points).
+// Size of a lot text as sent: its UTF-8 octets (an accented letter counts
+// two), which is what the service's limit in Kbytes measures.
 std::size_t TamanhoLoteGNRE(const std::string& lote);
 
 // Empty when the lot fits; otherwise the message that refuses it before sending.

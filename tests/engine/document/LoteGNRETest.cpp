@@ -225,8 +225,12 @@ TEST(LoteGNRE, LimiteDeTamanho) {
   lote += std::string(2048, 'x');
   EXPECT_EQ(ConferirTamanhoLoteGNRE(lote),
             "Tamanho do XML de Dados superior a 300 Kbytes. Tamanho atual: 302 Kbytes");
-  // counted in characters, not bytes
-  EXPECT_EQ(TamanhoLoteGNRE("ção"), 3u);
+  // measured in UTF-8 octets as sent: an accented letter weighs two
+  EXPECT_EQ(TamanhoLoteGNRE("ção"), 5u);
+  const std::string acentos = base + std::string(kTamanhoMaximoLoteGNRE - base.size() - 1, 'x');
+  EXPECT_EQ(ConferirTamanhoLoteGNRE(acentos + "a"), "");
+  EXPECT_EQ(ConferirTamanhoLoteGNRE(acentos + "ã"),
+            "Tamanho do XML de Dados superior a 300 Kbytes. Tamanho atual: 300 Kbytes");
 }
 
 const std::vector<std::string> kUfsLote = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO",
