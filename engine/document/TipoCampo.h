@@ -13,7 +13,7 @@ enum class TTipoCampo {
   tcDe4,        // decimal, 4 places
   tcDe5,        // decimal, 5 places
   tcDe6,        // decimal, 6 places
-  tcDe7,        // no conversion
+  tcDe7,        // decimal, 7 places
   tcDe8,        // decimal, 8 places
   tcDe10,       // decimal, 10 places
   tcHor,        // hh:mm:ss
@@ -26,7 +26,7 @@ enum class TTipoCampo {
   tcNumStr,     // text, trimmed, left-padded with '0' to the minimum length
   tcInt64,      // 64-bit integer
   tcDe1,        // decimal, 1 place
-  tcDatBol,     // no conversion
+  tcDatBol,     // DD/MM/YYYY when written, DDMMYYYY when read
 };
 
 }  // namespace zelt
