@@ -61,7 +61,7 @@ const char* MascaraData(TTipoCampo t) {
     case TTipoCampo::tcDatHorCFe:
       return "yyyymmddhhnnss";
     case TTipoCampo::tcDatBol:
-      return "dd/mm/yyyy";
+      return "ddmmyyyy";  // the form the reader takes back
     default:
       return nullptr;
   }

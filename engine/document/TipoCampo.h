@@ -26,7 +26,7 @@ enum class TTipoCampo {
   tcNumStr,     // text, trimmed, left-padded with '0' to the minimum length
   tcInt64,      // 64-bit integer
   tcDe1,        // decimal, 1 place
-  tcDatBol,     // DD/MM/YYYY when written, DDMMYYYY when read
+  tcDatBol,     // DDMMYYYY
 };
 
 }  // namespace zelt

@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {}},
         CasoCampo{"DatCFe", T::tcDatCFe, 8, 8, 1, Data(2024, 3, 5), "<v>20240305</v>", {}},
         CasoCampo{"DatVcto", T::tcDatVcto, 10, 10, 1, Data(2024, 3, 5), "<v>05/03/2024</v>", {}},
-        CasoCampo{"DatBol", T::tcDatBol, 10, 10, 1, Data(2024, 3, 5), "<v>05/03/2024</v>", {}},
+        CasoCampo{"DatBol", T::tcDatBol, 8, 8, 1, Data(2024, 3, 5), "<v>05032024</v>", {}},
         CasoCampo{"DatHorCFe",
                   T::tcDatHorCFe,
                   14,
