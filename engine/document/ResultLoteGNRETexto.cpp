@@ -1,27 +1,51 @@
 // The text form of the lot result (layout 1.00): one fixed-width record per
 // line, its first character giving the kind.
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "ResultLoteGNRE.h"
+#include "common/Win1252.h"
 
 namespace zelt {
 
 using namespace leitor;
 namespace {
 
-// Characters start..start+len-1 (1-based); missing positions read empty.
-std::string Copia(std::string_view linha, size_t inicio, size_t tam) {
-  if (inicio > linha.size()) return {};
-  return std::string(linha.substr(inicio - 1, tam));
-}
+// A record cut by characters, not bytes: engine text is UTF-8, and a name
+// with accents must not shift the fields after it. A line that is not UTF-8
+// is taken as Windows-1252.
+class Registro {
+ public:
+  explicit Registro(std::string_view linha)
+      : FTexto(IsValidUtf8(linha) ? std::string(linha) : Win1252ToUtf8(linha)) {
+    for (size_t i = 0; i < FTexto.size(); ++i)
+      if ((static_cast<unsigned char>(FTexto[i]) & 0xC0) != 0x80) FInicio.push_back(i);
+    FInicio.push_back(FTexto.size());
+  }
 
-std::string Aparado(std::string_view linha, size_t inicio, size_t tam) { return Trim(Copia(linha, inicio, tam)); }
+  const std::string& Texto() const { return FTexto; }
+
+  // Characters inicio..inicio+tam-1 (1-based); missing positions read empty.
+  std::string Copia(size_t inicio, size_t tam) const {
+    const size_t n = FInicio.size() - 1;
+    if (inicio == 0 || inicio > n) return {};
+    const size_t fim = std::min(n, inicio - 1 + tam);
+    return FTexto.substr(FInicio[inicio - 1], FInicio[fim] - FInicio[inicio - 1]);
+  }
+
+ private:
+  std::string FTexto;
+  std::vector<size_t> FInicio;  // byte offset of each character, then the end
+};
+
+std::string Aparado(const Registro& l, size_t inicio, size_t tam) { return Trim(l.Copia(inicio, tam)); }
 
 // An optional sign and digits; anything else (an empty position too) fails.
-int64_t Numero(std::string_view linha, size_t inicio, size_t tam) {
-  const std::string t = Aparado(linha, inicio, tam);
+int64_t Numero(const Registro& l, size_t inicio, size_t tam) {
+  const std::string t = Aparado(l, inicio, tam);
   const char* b = t.data();
   const char* e = b + t.size();
   if (b != e && *b == '+') ++b;
@@ -31,21 +55,21 @@ int64_t Numero(std::string_view linha, size_t inicio, size_t tam) {
   return v;
 }
 
-int Inteiro(std::string_view linha, size_t inicio, size_t tam) { return static_cast<int>(Numero(linha, inicio, tam)); }
+int Inteiro(const Registro& l, size_t inicio, size_t tam) { return static_cast<int>(Numero(l, inicio, tam)); }
 
 // A whole number of cents.
-Currency Centavos(std::string_view linha, size_t inicio, size_t tam) {
-  return Currency::FromRaw(Numero(linha, inicio, tam) * (Currency::kScale / 100));
+Currency Centavos(const Registro& l, size_t inicio, size_t tam) {
+  return Currency::FromRaw(Numero(l, inicio, tam) * (Currency::kScale / 100));
 }
 
-void LerCabecalho(std::string_view l, TInfoCabec& c) {
+void LerCabecalho(const Registro& l, TInfoCabec& c) {
   c.TipoIdentificadoSolicitante = Inteiro(l, 2, 1);
   c.IdentificadorSolicitante = Aparado(l, 3, 14);
   c.NumeroProtocoloLote = Aparado(l, 17, 10);
   c.Ambiente = Inteiro(l, 27, 1);
 }
 
-void LerGuia(std::string_view l, TGuiaCollectionItem& g) {
+void LerGuia(const Registro& l, TGuiaCollectionItem& g) {
   g.Identificador = Inteiro(l, 1, 1);
   g.SequencialGuia = Inteiro(l, 2, 4);
   g.SituacaoGuia = Aparado(l, 6, 1);
@@ -63,7 +87,7 @@ void LerGuia(std::string_view l, TGuiaCollectionItem& g) {
   g.DocDestinatario = Aparado(l, 224, 16);
   g.MunicipioDestinatario = Aparado(l, 240, 50);
   g.Produto = Aparado(l, 290, 255);
-  g.NumDocOrigem = Copia(l, 545, 18);
+  g.NumDocOrigem = l.Copia(545, 18);
   g.Convenio = Aparado(l, 563, 30);
   g.InfoComplementares = Aparado(l, 593, 300);
   g.DataVencimento = Aparado(l, 893, 8);
@@ -75,23 +99,23 @@ void LerGuia(std::string_view l, TGuiaCollectionItem& g) {
   g.AtualizacaoMonetaria = Centavos(l, 934, 15);
   g.Juros = Centavos(l, 949, 15);
   g.Multa = Centavos(l, 964, 15);
-  g.RepresentacaoNumerica = Copia(l, 979, 48);
-  g.CodigoBarras = Copia(l, 1027, 44);
+  g.RepresentacaoNumerica = l.Copia(979, 48);
+  g.CodigoBarras = l.Copia(1027, 44);
   g.QtdeVias = Inteiro(l, 1071, 1);
-  g.NumeroControle = Copia(l, 1072, 16);
-  g.IdentificadorGuia = Copia(l, 1088, 10);
+  g.NumeroControle = l.Copia(1072, 16);
+  g.IdentificadorGuia = l.Copia(1088, 10);
   g.GuiaGeradaContingencia = Inteiro(l, 1098, 1);
   g.Reservado = Aparado(l, 1099, 126);
-  g.TXT = std::string(l);
+  g.TXT = l.Texto();
   g.Versao = TVersaoGNRE::ve100;
 }
 
-void LerRejeicao(std::string_view l, TRejeicaoGuiaCollectionItem& r) {
+void LerRejeicao(const Registro& l, TRejeicaoGuiaCollectionItem& r) {
   r.Identificador = Inteiro(l, 1, 1);
   r.SequencialGuia = Inteiro(l, 2, 4);
-  r.NomeCampo = Copia(l, 6, 30);
+  r.NomeCampo = l.Copia(6, 30);
   r.CodMotivoRejeicao = Inteiro(l, 36, 3);
-  r.DescMotivoRejeicao = Copia(l, 39, 355);
+  r.DescMotivoRejeicao = l.Copia(39, 355);
 }
 
 }  // namespace
@@ -106,19 +130,20 @@ bool TTResultLote_GNRE::Ler_Versao_1() {
     while (!linha.empty() && (linha.front() == ' ' || linha.front() == '\t')) linha.remove_prefix(1);
     if (linha.empty()) continue;
     try {
+      const Registro registro(linha);
       switch (linha.front()) {
         case '0':
-          LerCabecalho(linha, resInfoCabec);
+          LerCabecalho(registro, resInfoCabec);
           break;
         case '1': {
           TGuiaCollectionItem g;
-          LerGuia(linha, g);
+          LerGuia(registro, g);
           resGuia.New() = std::move(g);
           break;
         }
         case '2': {
           TRejeicaoGuiaCollectionItem r;
-          LerRejeicao(linha, r);
+          LerRejeicao(registro, r);
           resRejeicaoGuia.New() = std::move(r);
           break;
         }

@@ -263,6 +263,38 @@ TEST(ResultLoteGNRE, TextFormLineLengthsAndBadFields) {
   EXPECT_EQ(r.resGuia[0].ValorPrincipal, Reais("99999999.99"));
 }
 
+// Positions count characters: an accented name (UTF-8, or a line in
+// Windows-1252) must not shift the fields after it.
+TEST(ResultLoteGNRE, TextFormPositionsAreCharacters) {
+  struct Caso { const char* razao; const char* municipio; size_t acentos; };
+  const Caso casos[] = {
+      {"JOS\xC3\x89 & CIA", "S\xC3\x83O PAULO", 1},  // UTF-8: one extra byte per accented letter
+      {"JOS\xC9 & CIA", "S\xC3O PAULO", 0},            // Windows-1252
+  };
+  for (const auto& c : casos) {
+    // Each field filled to its width in characters.
+    auto campo = [&](const std::string& t, size_t largura) { return t + std::string(largura + c.acentos - t.size(), ' '); };
+    const std::string base = GuiaTexto();
+    const std::string linha =
+        base.substr(0, 31) + campo(c.razao, 60) + base.substr(91, 60) + campo(c.municipio, 50) + base.substr(201);
+    TTResultLote_GNRE r;
+    r.resultado = linha + "\n" + Linha(393, {{1, "2"}, {2, "0002"}, {6, "c02_receita"}, {36, "205"}});
+    ASSERT_TRUE(r.Ler_Versao_1()) << c.razao;
+    ASSERT_EQ(r.resGuia.Count(), 1u);
+    const auto& g = r.resGuia[0];
+    EXPECT_EQ(g.RazaoSocialEmitente, "JOS\xC3\x89 & CIA");
+    EXPECT_EQ(g.EnderecoEmitente, "RUA A");
+    EXPECT_EQ(g.MunicipioEmitente, "S\xC3\x83O PAULO");
+    EXPECT_EQ(g.UFEmitente, "SP");
+    EXPECT_EQ(g.CEPEmitente, "01001000");
+    EXPECT_EQ(g.DocDestinatario, "12345678909");
+    EXPECT_EQ(g.ValorPrincipal, Reais("123.45"));
+    EXPECT_EQ(g.IdentificadorGuia, "0000012301");
+    EXPECT_EQ(g.Reservado, "RES");
+    EXPECT_EQ(r.resRejeicaoGuia.Count(), 1u);
+  }
+}
+
 // ---- sample replies ----
 
 TEST(ResultLoteGNRE, SampleTextResult) {
