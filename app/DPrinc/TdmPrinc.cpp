@@ -130,7 +130,10 @@ void TdmPrinc::CriarBancoDados(const QString& arquivoBanco) {
     return;
   }
   const bool terminou = isqlProc.waitForFinished(kLimiteCriacaoMs);
-  if (!terminou) isqlProc.kill(), isqlProc.waitForFinished();
+  if (!terminou) {
+    isqlProc.kill();
+    isqlProc.waitForFinished();
+  }
   const QString saida = QString::fromLocal8Bit(isqlProc.readAll()).trimmed();
   const bool criado = terminou && isqlProc.exitStatus() == QProcess::NormalExit && isqlProc.exitCode() == 0 &&
                       QFileInfo::exists(arquivoBanco);
