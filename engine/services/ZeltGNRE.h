@@ -3,6 +3,8 @@
 // sends a lot of guides, queries a lot's result and receives every log line.
 // Every failure is logged through OnGerarLog ("ERRO: " first) and then raised
 // as EZeltDFeException, unless the handler marks it handled.
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -48,6 +50,11 @@ class TZeltGNRE : public TZeltDFe {
   // environment and layout version.
   void LerServicoDeParams(TLayOutGNRE LayOutServico, double& Versao, std::string& URL);
   std::string LerVersaoDeParams(TLayOutGNRE LayOutServico);
+
+  // Waits between the lot-result queries; without a handler the calling
+  // thread sleeps. An application can keep its window alive here.
+  std::function<void(uint32_t AMilissegundos)> OnAguardar;
+  void Aguardar(uint32_t AMilissegundos);
 
   std::string GetNomeModeloDFe() const override { return "GNRE"; }
   std::string GetNameSpaceURI() const override;
