@@ -14,7 +14,7 @@
 #include "services/ConfUtil.h"
 #include "services/DFeUtil.h"
 #include "services/GNREWebServices.h"
-#include "services/Guias.h"
+#include "document/Guias.h"
 #include "services/ZeltGNRE.h"
 
 namespace zelt {
@@ -149,11 +149,11 @@ bool TGNRERetRecepcao::Executar() {
 bool TGNRERetRecepcao::SalvarGuiasRetornadas() {
   TArquivosConfGNRE& arquivos = FPConfiguracoesGNRE.Arquivos();
   TTResultLote_GNRE& r = *FGNRERetorno;
-  const size_t total = std::min<size_t>(static_cast<size_t>(FGuias.Count()), r.resGuia.Count());
+  const size_t total = std::min(FGuias.Count(), r.resGuia.Count());
   bool pdfTratado = false;
   for (size_t i = 0; i < total; ++i) {
     TGuiaCollectionItem& retorno = r.resGuia[i];
-    Guia& guia = FGuias.Items(static_cast<int>(i));
+    Guia& guia = FGuias.Items(i);
     if (retorno.Versao == TVersaoGNRE::ve200) {
       TDateTime data = Clock::Today();
       if (arquivos.EmissaoPathGNRE()) data = LerData(retorno.DataVencimento).value_or(Clock::Today());

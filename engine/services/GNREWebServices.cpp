@@ -7,7 +7,7 @@
 #include "document/XmlTexto.h"
 #include "security/DFeSSL.h"
 #include "services/DFeUtil.h"
-#include "services/Guias.h"
+#include "document/Guias.h"
 #include "services/ZeltGNRE.h"
 
 namespace zelt {
@@ -93,7 +93,7 @@ void TGNRERecepcao::DefinirServicoEAction() { DefinirServicoPara("GnreLoteRecepc
 void TGNRERecepcao::DefinirDadosMsg() {
   std::vector<std::string> xmlGuias;
   xmlGuias.reserve(FGuias.Count());
-  for (int i = 0; i < FGuias.Count(); ++i) xmlGuias.push_back(FGuias.Items(i).XMLAssinado());
+  for (size_t i = 0; i < FGuias.Count(); ++i) xmlGuias.push_back(FGuias.Items(i).XMLAssinado());
   DadosMsg = GerarLoteGNRE(xmlGuias, FPConfiguracoesGNRE.Geral().VersaoDF(), FPZeltGNRE.GetNameSpaceURI());
   if (const std::string erro = ConferirTamanhoLoteGNRE(DadosMsg); !erro.empty()) GerarErro(erro);
 }

@@ -127,7 +127,7 @@ class TZeltDFe : public IConfiguracoesOwner {
   // Saves a text file as UTF-8 (see DFeUtil.h); without a folder in the name
   // it goes to aPath, else to Arquivos.PathSalvar. False after a handled error.
   bool Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML, const std::string& aPath = "",
-              bool ConteudoEhUTF8 = true);
+              bool ConteudoEhUTF8 = false);
   // Passes a non-empty message to OnGerarLog.
   void FazerLog(const std::string& Msg, bool& Tratado);
   // Logs "ERRO: " + Msg (+ CR LF + E's message) and raises EZeltDFeException

@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "document/GuiasOwner.h"
 #include "services/ZeltDFe.h"
+#include "services/ZeltGNREGuiaClass.h"
 #include "services/ZeltGNRETipos.h"
 
 namespace zelt {
@@ -16,14 +18,16 @@ namespace zelt {
 class TGuias;
 class TGuiasRetorno;
 class TWebServices;
-class TZeltGNREGuiaClass;
 
-class TZeltGNRE : public TZeltDFe {
+class TZeltGNRE : public TZeltDFe, public IGuiasOwner {
  public:
   TZeltGNRE();
   ~TZeltGNRE() override;
 
   TConfiguracoesGNRE& Configuracoes() const {
+    return static_cast<TConfiguracoesGNRE&>(TZeltDFe::Configuracoes());
+  }
+  TConfiguracoesGNRE& Configuracoes() override {
     return static_cast<TConfiguracoesGNRE&>(TZeltDFe::Configuracoes());
   }
   TGuias& Guias() const { return *FGuias; }
@@ -32,7 +36,7 @@ class TZeltGNRE : public TZeltDFe {
 
   // Linked guide printer; linking sets the printer's back reference, and a
   // printer that goes away unlinks itself.
-  TZeltGNREGuiaClass* GNREGuia() const { return FGNREGuia; }
+  TZeltGNREGuiaClass* GNREGuia() const override { return FGNREGuia; }
   void SetGNREGuia(TZeltGNREGuiaClass* AValue);
 
   TStatusZeltGNRE Status() const { return FStatus; }
@@ -55,6 +59,13 @@ class TZeltGNRE : public TZeltDFe {
   // thread sleeps. An application can keep its window alive here.
   std::function<void(uint32_t AMilissegundos)> OnAguardar;
   void Aguardar(uint32_t AMilissegundos);
+
+  // IGuiasOwner
+  bool Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML, const std::string& aPath = "",
+              bool ConteudoEhUTF8 = false) override {
+    return TZeltDFe::Gravar(NomeArquivo, ConteudoXML, aPath, ConteudoEhUTF8);
+  }
+  void ValidarCNPJCertificado(const std::string& CNPJ) override;
 
   std::string GetNomeModeloDFe() const override { return "GNRE"; }
   std::string GetNameSpaceURI() const override;

@@ -5,6 +5,8 @@
 // the other, and whichever object goes away first clears the other's link.
 #include <string>
 
+#include "document/GuiaImpressao.h"
+
 namespace zelt {
 
 class TZeltGNRE;
@@ -12,10 +14,10 @@ struct TGNRERetorno;
 
 enum class TTamanhoPapel { tpA4, tpA4_2vias, tpA5 };
 
-class TZeltGNREGuiaClass {
+class TZeltGNREGuiaClass : public IGNREGuiaImpressao {
  public:
   TZeltGNREGuiaClass() = default;
-  virtual ~TZeltGNREGuiaClass();
+  ~TZeltGNREGuiaClass() override;
   TZeltGNREGuiaClass(const TZeltGNREGuiaClass&) = delete;
   TZeltGNREGuiaClass& operator=(const TZeltGNREGuiaClass&) = delete;
 
@@ -25,8 +27,8 @@ class TZeltGNREGuiaClass {
 
   // Without a guide: every returned guide of the linked engine. The base
   // class raises a plain error named after the operation.
-  virtual void ImprimirGuia(const TGNRERetorno* AGuia = nullptr);
-  virtual void ImprimirGuiaPDF(const TGNRERetorno* AGuia = nullptr);
+  void ImprimirGuia(const TGNRERetorno* AGuia = nullptr) override;
+  void ImprimirGuiaPDF(const TGNRERetorno* AGuia = nullptr) override;
 
   std::string Sistema;
   std::string Usuario;
