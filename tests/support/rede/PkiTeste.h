@@ -19,7 +19,7 @@ struct TOpcoesCertificado {
   std::string CommonName = "EMPRESA TESTE LTDA:11222333000181";
   std::string Organizacao = "ICP-Brasil";
   std::string Cnpj;  // goes into the 2.16.76.1.3.3 alternative name when set
-  std::string ResponsavelCpf;  // 2.16.76.1.3.4 payload "ddmmaaaa"+CPF... when set
+  std::string ResponsavelCpf;  // the 2.16.76.1.3.4 alternative name (birth date, CPF...), when set
   std::vector<std::string> NomesDns;  // DNS alternative names (server certificates)
   std::vector<std::string> Ips;  // IP alternative names (server certificates)
   long DiasAntes = 1;  // not-before = now - DiasAntes days

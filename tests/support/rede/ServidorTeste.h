@@ -72,9 +72,9 @@ class TServidorTeste {
   int FPorta = 0;
   std::atomic<bool> FParar{false};
   std::atomic<int> FFalhasHandshake{0};
-  std::atomic<int> FAtivas{0};
   mutable std::mutex FMutex;
   std::vector<TRequisicaoRecebida> FRecebidas;
+  std::vector<std::thread> FConexoes;  // joined at destruction
   std::thread FThread;
 };
 

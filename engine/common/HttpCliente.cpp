@@ -1,0 +1,234 @@
+#include "HttpCliente.h"
+
+#include <curl/curl.h>
+#include <dirent.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+namespace zelt {
+
+namespace {
+
+void IniciarCurl() {
+  static std::once_flag uma;
+  std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool IgualSemCaixa(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
+}
+
+std::string Aparar(const std::string& s) {
+  size_t i = 0, f = s.size();
+  while (i < f && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+  while (f > i && std::isspace(static_cast<unsigned char>(s[f - 1]))) --f;
+  return s.substr(i, f - i);
+}
+
+// Everything one exchange needs from the callbacks.
+struct TContexto {
+  const THttpRequisicao* Req = nullptr;
+  THttpResposta* Resp = nullptr;
+  std::string ErroSsl;  // why the SSL set-up failed, reported instead of libcurl's text
+};
+
+size_t ReceberCorpo(char* dados, size_t tamanho, size_t qtde, void* usuario) {
+  static_cast<TContexto*>(usuario)->Resp->Corpo.append(dados, tamanho * qtde);
+  return tamanho * qtde;
+}
+
+size_t ReceberCabecalho(char* dados, size_t tamanho, size_t qtde, void* usuario) {
+  auto* ctx = static_cast<TContexto*>(usuario);
+  std::string linha(dados, tamanho * qtde);
+  // A status line starts a new response (redirects, 100-continue): keep only
+  // the headers of the last one.
+  if (linha.rfind("HTTP/", 0) == 0) {
+    ctx->Resp->Cabecalhos.clear();
+  } else if (auto p = linha.find(':'); p != std::string::npos) {
+    ctx->Resp->Cabecalhos.emplace_back(Aparar(linha.substr(0, p)), Aparar(linha.substr(p + 1)));
+  }
+  return tamanho * qtde;
+}
+
+// Adds every certificate file of a folder to the verification store.
+void AdicionarPastaCA(X509_STORE* store, const std::string& pasta) {
+  DIR* dir = opendir(pasta.c_str());
+  if (!dir) return;
+  struct Fechar {
+    DIR* d;
+    ~Fechar() { closedir(d); }
+  } fechar{dir};
+  while (dirent* e = readdir(dir)) {
+    std::string nome = e->d_name;
+    if (nome == "." || nome == "..") continue;
+    std::string caminho = pasta + "/" + nome;
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_file(caminho.c_str(), "rb"), &BIO_free);
+    if (!bio) continue;
+    bool algum = false;
+    while (X509* cert = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
+      X509_STORE_add_cert(store, cert);
+      X509_free(cert);
+      algum = true;
+    }
+    if (!algum) {  // not PEM: try DER
+      BIO_reset(bio.get());
+      if (X509* cert = d2i_X509_bio(bio.get(), nullptr)) {
+        X509_STORE_add_cert(store, cert);
+        X509_free(cert);
+      }
+    }
+  }
+}
+
+CURLcode ConfigurarContextoSsl(CURL*, void* sslCtx, void* usuario) {
+  auto* ctx = static_cast<TContexto*>(usuario);
+  auto* ssl = static_cast<SSL_CTX*>(sslCtx);
+  const THttpRequisicao& req = *ctx->Req;
+  if (req.PermitirRenegociacaoLegada) SSL_CTX_set_options(ssl, SSL_OP_LEGACY_SERVER_CONNECT);
+  if (X509_STORE* store = SSL_CTX_get_cert_store(ssl)) {
+    for (const auto& pasta : req.PastasCA) AdicionarPastaCA(store, pasta);
+  }
+  if (req.ConfigurarSsl && !req.ConfigurarSsl(sslCtx)) {
+    ctx->ErroSsl = "a configuração do certificado do cliente falhou";
+    return CURLE_SSL_CERTPROBLEM;
+  }
+  return CURLE_OK;
+}
+
+long VersaoMinimaCurl(TVersaoTls v) {
+  switch (v) {
+    case TVersaoTls::TLSv1_0: return CURL_SSLVERSION_TLSv1_0;
+    case TVersaoTls::TLSv1_1: return CURL_SSLVERSION_TLSv1_1;
+    case TVersaoTls::TLSv1_2: return CURL_SSLVERSION_TLSv1_2;
+    case TVersaoTls::TLSv1_3: return CURL_SSLVERSION_TLSv1_3;
+    case TVersaoTls::Padrao: break;
+  }
+  return CURL_SSLVERSION_DEFAULT;
+}
+
+long VersaoMaximaCurl(TVersaoTls v) {
+  switch (v) {
+    case TVersaoTls::TLSv1_0: return CURL_SSLVERSION_MAX_TLSv1_0;
+    case TVersaoTls::TLSv1_1: return CURL_SSLVERSION_MAX_TLSv1_1;
+    case TVersaoTls::TLSv1_2: return CURL_SSLVERSION_MAX_TLSv1_2;
+    case TVersaoTls::TLSv1_3: return CURL_SSLVERSION_MAX_TLSv1_3;
+    case TVersaoTls::Padrao: break;
+  }
+  return CURL_SSLVERSION_MAX_DEFAULT;
+}
+
+}  // namespace
+
+std::string THttpResposta::Cabecalho(const std::string& nome) const {
+  for (const auto& [n, v] : Cabecalhos)
+    if (IgualSemCaixa(n, nome)) return v;
+  return {};
+}
+
+bool ErroDeTimeout(int codigoErro) { return codigoErro == CURLE_OPERATION_TIMEDOUT; }
+
+bool ErroDeCertificadoServidor(int codigoErro) {
+  return codigoErro == CURLE_PEER_FAILED_VERIFICATION || codigoErro == CURLE_SSL_CACERT_BADFILE;
+}
+
+bool ErroDeConexao(int codigoErro) {
+  return codigoErro == CURLE_COULDNT_CONNECT || codigoErro == CURLE_COULDNT_RESOLVE_HOST ||
+         codigoErro == CURLE_COULDNT_RESOLVE_PROXY;
+}
+
+THttpResposta ExecutarHttp(const THttpRequisicao& req) {
+  IniciarCurl();
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+  if (!curl) throw std::runtime_error("Não foi possível iniciar o cliente HTTP.");
+  CURL* c = curl.get();
+
+  THttpResposta resp;
+  TContexto ctx{&req, &resp, {}};
+  char erro[CURL_ERROR_SIZE] = {0};
+
+  curl_easy_setopt(c, CURLOPT_URL, req.Url.c_str());
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erro);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &ReceberCorpo);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &ctx);
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &ReceberCabecalho);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &ctx);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, req.TimeoutConexaoMs);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, req.TimeoutMs);
+
+  const bool comCorpo = !req.Corpo.empty() || req.Metodo == "POST" || req.Metodo == "PUT";
+  if (req.Metodo == "GET" && !comCorpo) {
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+  } else if (req.Metodo == "HEAD") {
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+  } else {
+    if (comCorpo) {
+      curl_easy_setopt(c, CURLOPT_POSTFIELDS, req.Corpo.data());
+      curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.Corpo.size()));
+    }
+    if (req.Metodo != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, req.Metodo.c_str());
+  }
+
+  // Headers in the caller's order; an empty Expect keeps libcurl from waiting
+  // for a 100-continue that SOAP servers rarely send.
+  curl_slist* lista = nullptr;
+  for (const auto& h : req.Cabecalhos) lista = curl_slist_append(lista, h.c_str());
+  if (comCorpo) lista = curl_slist_append(lista, "Expect:");
+  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> cabecalhos(lista, &curl_slist_free_all);
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, lista);
+
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, req.SeguirRedirecionamentos ? 1L : 0L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, req.MaxRedirecionamentos);
+  if (req.AceitarCompressao) curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, req.VerificarServidor ? 1L : 0L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, req.VerificarServidor ? 2L : 0L);
+  curl_easy_setopt(c, CURLOPT_SSLVERSION,
+                   VersaoMinimaCurl(req.TlsMinima) | VersaoMaximaCurl(req.TlsMaxima));
+  curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &ConfigurarContextoSsl);
+  curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &ctx);
+
+  if (!req.CertificadoPem.empty()) {
+    curl_blob cert{const_cast<char*>(req.CertificadoPem.data()), req.CertificadoPem.size(),
+                   CURL_BLOB_COPY};
+    curl_easy_setopt(c, CURLOPT_SSLCERTTYPE, "PEM");
+    curl_easy_setopt(c, CURLOPT_SSLCERT_BLOB, &cert);
+  }
+  if (!req.ChavePem.empty()) {
+    curl_blob chave{const_cast<char*>(req.ChavePem.data()), req.ChavePem.size(), CURL_BLOB_COPY};
+    curl_easy_setopt(c, CURLOPT_SSLKEYTYPE, "PEM");
+    curl_easy_setopt(c, CURLOPT_SSLKEY_BLOB, &chave);
+  }
+
+  // Proxies come only from the request, never from the environment.
+  curl_easy_setopt(c, CURLOPT_PROXY, req.Proxy.c_str());
+  if (!req.Proxy.empty() && !req.ProxyUsuario.empty()) {
+    curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, req.ProxyUsuario.c_str());
+    curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, req.ProxySenha.c_str());
+  }
+
+  CURLcode rc = curl_easy_perform(c);
+  long status = 0;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  resp.Status = status;
+  char* urlFinal = nullptr;
+  if (curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &urlFinal) == CURLE_OK && urlFinal)
+    resp.UrlFinal = urlFinal;
+  if (rc != CURLE_OK) {
+    resp.CodigoErro = rc;
+    resp.DescErro = !ctx.ErroSsl.empty() ? ctx.ErroSsl : (erro[0] ? erro : curl_easy_strerror(rc));
+  }
+  return resp;
+}
+
+}  // namespace zelt
