@@ -100,7 +100,7 @@ class TDFeSSL : public ISSLForwarding {
   void SetUseCertificateHTTP(bool AValue) { FUseCertificateHTTP = AValue; }
   // Folders whose certificate files (PEM or DER) are trusted as server
   // authorities besides the system's; default: "certificados/AC" beside the program.
-  const std::vector<std::string>& PastasCA() const { return FPastasCA; }
+  std::vector<std::string> PastasCA() const;
   void SetPastasCA(const std::vector<std::string>& AValue) { FPastasCA = AValue; }
 
   // Not used by the transport; kept for the signing libraries.
@@ -183,6 +183,11 @@ class TDFeSSL : public ISSLForwarding {
  private:
   friend class TDFeSSLCryptClass;
   void DescarregarSeCarregado();
+  // DadosPFX set while loading from an address, keeping the other sources.
+  void DefinirDadosPFXCarregados(const std::string& AValue) { FDadosPFX = AValue; }
+  // One exchange outside Enviar (HTTPGet, HTTPPost, PFX download); the
+  // certificate is presented only when asked and already loaded.
+  std::string HTTPExecutar(const std::string& ADados, const std::string& AURL, bool AUsarCertificado);
 
   TSSLCryptLib FSSLCryptLib = TSSLCryptLib::cryNone;
   TSSLHttpLib FSSLHttpLib = TSSLHttpLib::httpNone;
@@ -201,7 +206,7 @@ class TDFeSSL : public ISSLForwarding {
   bool FTimeOutPorThread = false;
   TSSLType FSSLType = TSSLType::LT_TLSv1_2;
   bool FUseCertificateHTTP = true;
-  std::vector<std::string> FPastasCA;
+  std::optional<std::vector<std::string>> FPastasCA;
   std::string FNameSpaceURI;
   TSSLDgst FSSLDgst = TSSLDgst::dgstSHA1;
   std::vector<std::string> FModulosPKCS11;
