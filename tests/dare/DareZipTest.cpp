@@ -1,7 +1,6 @@
 // Unpacking the DARE zip: renaming to the lot, refusing entries that would
 // land outside the lot folder, and the folder layout.
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <QDir>
 #include <QFile>
@@ -12,26 +11,12 @@
 #include "common/Base64.h"
 #include "lots/dare/DarePastas.h"
 #include "lots/dare/DareZip.h"
+#include "ZipTeste.h"
 
 using namespace quarvo;
+using quarvo::teste::ZipBase64;
 
 namespace {
-
-// A zip archive in Base64 with the given (name, content) entries.
-QString ZipBase64(const std::vector<std::pair<std::string, std::string>>& entradas) {
-  QTemporaryDir dir;
-  const std::string caminho = (dir.path() + "/a.zip").toStdString();
-  int erro = 0;
-  zip_t* z = zip_open(caminho.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
-  for (const auto& [nome, conteudo] : entradas) {
-    zip_source_t* s = zip_source_buffer(z, conteudo.data(), conteudo.size(), 0);
-    zip_file_add(z, nome.c_str(), s, ZIP_FL_ENC_UTF_8);
-  }
-  zip_close(z);
-  QFile f(QString::fromStdString(caminho));
-  f.open(QIODevice::ReadOnly);
-  return QString::fromStdString(zelt::EncodeBase64(f.readAll().toStdString()));
-}
 
 QStringList Arquivos(const QString& pasta) { return QDir(pasta).entryList(QDir::Files, QDir::Name); }
 
