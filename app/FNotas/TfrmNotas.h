@@ -1,11 +1,18 @@
 #pragma once
 // The main window: a shell that composes one widget per tab, the log box and
-// the "Configurações" button.
+// the "Configurações" button. It owns the GNRE engine component, relays every
+// engine log line to the log box and the log file, and sends the marked notes
+// as a lot ("Enviar Lote" of the guide tab).
 #include <QMainWindow>
+#include <memory>
 
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+
+namespace zelt {
+class TZeltGNRE;
+}
 
 namespace quarvo {
 
@@ -15,25 +22,60 @@ class TabImportarXml;
 class TabGeracaoGuia;
 class TabLotesEnvio;
 class TabRespostaWS;
+class TDadosLoteDm;
+class TEnvioLoteGNRE;
+class TExecucaoMotor;
+class TGuiasRetModel;
+class TLoteDareSP;
+class TResultadoLote;
 
 class TfrmNotas : public QMainWindow {
   Q_OBJECT
  public:
   TfrmNotas(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent = nullptr);
+  ~TfrmNotas() override;
 
   // Shows a line in the log box and appends it to the log file.
   void Log(const QString& msg);
 
+  // Applies the stored settings to the engine before each use of it.
+  void ConfigurarComponente();
+  // Every engine log line: log box, log file, and the receipt of a lot being sent.
+  void ZeltGNRE1GerarLog(const QString& linha);
+  // "Enviar Lote": GNRE lot, or DARE-SP when the UF choice is exactly "SP".
+  void btEnviarLoteClick();
+  void EnviarLoteGNRE();
+
   QTabWidget* Paginas() const { return FPaginas; }
   QPlainTextEdit* LogBox() const { return FLog; }
   QPushButton* BtConfig() const { return btConfig; }
+  TabImportarXml* TabImportar() const { return FTabImportar; }
+  TabGeracaoGuia* TabGeracao() const { return FTabGeracao; }
+  TabLotesEnvio* TabLotes() const { return FTabLotes; }
+  TabRespostaWS* TabResposta() const { return FTabResposta; }
+  zelt::TZeltGNRE& ZeltGNRE1() const { return *FZeltGNRE1; }
+  TGuiasRetModel& GuiasRet() const { return *cdsGuiasRet; }
+  // True while the engine talks to the portal.
+  bool MotorOcupado() const;
+
+ protected:
+  // Closing waits for the engine call in progress.
+  void closeEvent(QCloseEvent* ev) override;
 
  private:
   void FormCreate();
   void btConfigClick();
+  void DefinirMotorOcupado(bool ocupado);
 
   TdmPrinc& FDm;
   IDialogService& FDialogos;
+  std::unique_ptr<zelt::TZeltGNRE> FZeltGNRE1;
+  std::unique_ptr<TExecucaoMotor> FExecucao;
+  std::unique_ptr<TDadosLoteDm> FDadosLote;
+  std::unique_ptr<TGuiasRetModel> cdsGuiasRet;
+  std::unique_ptr<TEnvioLoteGNRE> FEnvio;
+  std::unique_ptr<TResultadoLote> FResultado;
+  std::unique_ptr<TLoteDareSP> FDare;
   QTabWidget* FPaginas;
   TabImportarXml* FTabImportar;
   TabGeracaoGuia* FTabGeracao;
@@ -41,8 +83,6 @@ class TfrmNotas : public QMainWindow {
   TabRespostaWS* FTabResposta;
   QPlainTextEdit* FLog;
   QPushButton* btConfig;
-  // Set while a lot is being sent.
-  bool FEnviandoLote = false;
   QString FDirArqXml;
 };
 
