@@ -195,6 +195,14 @@ void TDFeWebService::ConferirResposta() {
 
 std::string TDFeWebService::UrlServico() { return FPZeltDFe.GetNameSpaceURI() + "/wsdl/"; }
 
+void TDFeWebService::AssinarDados(const std::string& AXML, const std::string& docElement,
+                                  const std::string& infElement, const std::string& SignatureNode,
+                                  const std::string& SelectionNamespaces, const std::string& IdSignature,
+                                  const std::string& IdAttr) {
+  DadosMsg = FPZeltDFe.SSL().Assinar(AXML, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature,
+                                     IdAttr);
+}
+
 std::string TDFeWebService::MontarMensagemLog() { return {}; }
 
 std::string TDFeWebService::MontarMensagemErro(const std::exception&) { return {}; }

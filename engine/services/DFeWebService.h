@@ -63,6 +63,10 @@ class TDFeWebService {
   virtual void EncerrarChamada();
   virtual void ConferirResposta();
   virtual std::string UrlServico();
+  // Signs AXML through the security facade into DadosMsg (no GNRE message is signed).
+  virtual void AssinarDados(const std::string& AXML, const std::string& docElement, const std::string& infElement,
+                            const std::string& SignatureNode = "", const std::string& SelectionNamespaces = "",
+                            const std::string& IdSignature = "", const std::string& IdAttr = "");
   virtual std::string MontarMensagemLog();
   virtual std::string MontarMensagemErro(const std::exception& E);
   virtual std::string MontarCabecalhoSoap();

@@ -73,6 +73,8 @@ void TZeltDFe::SetIntegrador(TZeltIntegrador* AValue) {
   if (FIntegrador) FIntegrador->FZeltDFe = this;
 }
 
+std::function<void(std::string&)>& TZeltDFe::OnAntesDeAssinar() { return FSSL->AntesDeAssinar; }
+
 ISSLForwarding* TZeltDFe::SSLForwarding() { return FSSL.get(); }
 
 std::string TZeltDFe::CertCNPJ() { return FSSL ? FSSL->CertCNPJ() : std::string(); }

@@ -91,6 +91,8 @@ class TZeltDFe : public IConfiguracoesOwner {
   TZeltDFeOnTransmitError OnTransmitError;
   // Shows the messages marked to be shown when WebServices.Visualizar is on.
   TZeltMostrarMensagem OnMostrarMensagem;
+  // The security facade's hook before signing (no GNRE message is signed).
+  std::function<void(std::string& ConteudoXML)>& OnAntesDeAssinar();
 
   // IConfiguracoesOwner
   ISSLForwarding* SSLForwarding() override;

@@ -125,6 +125,17 @@ std::string TPortalGNREFalso::RespostaResultado(int codigo, const std::string& d
          resultado + "</ns1:TResultLote_GNRE></gnreRespostaMsg>" + kEnvelopeFim;
 }
 
+std::string TPortalGNREFalso::RespostaConfigUF(const std::string& uf) {
+  std::string exige;
+  for (const char* campo : {"exigeUfFavorecida", "exigeReceita"}) exige += Elemento(campo, "S");
+  return std::string(kEnvelopeInicio) +
+         "<gnreRespostaMsg xmlns=\"http://www.gnre.pe.gov.br/webservice/GnreConfigUF\">"
+         "<ns1:TConfigUf xmlns:ns1=\"http://www.gnre.pe.gov.br\">" +
+         Elemento("ambiente", "2") + Elemento("uf", uf) + "<ns1:situacaoConsulta>" + Elemento("codigo", "450") +
+         Elemento("descricao", "Consulta da configura&#xE7;&#xE3;o da UF realizada com sucesso") +
+         "</ns1:situacaoConsulta>" + exige + "</ns1:TConfigUf></gnreRespostaMsg>" + kEnvelopeFim;
+}
+
 TRespostaTeste TPortalGNREFalso::Atender(const TRequisicaoRecebida& req) {
   TRespostaTeste r;
   r.Cabecalhos = {{"Content-Type", "application/soap+xml; charset=utf-8"}};
@@ -141,6 +152,9 @@ TRespostaTeste TPortalGNREFalso::Atender(const TRequisicaoRecebida& req) {
         ini == std::string::npos || fim == std::string::npos ? "" : req.Corpo.substr(ini + 14, fim - ini - 14);
     r.Corpo = RespostaResultado(codigo, DescricaoResultado(codigo), numero, FGuias, FPdfBase64);
     FRespostasResultado.push_back(r.Corpo);
+  } else if (req.Caminho == kCaminhoConfigUF) {
+    const size_t ini = req.Corpo.find("<uf>");
+    r.Corpo = RespostaConfigUF(ini == std::string::npos ? "" : req.Corpo.substr(ini + 4, 2));
   } else {
     r.Status = 404;
     r.Corpo = "<html><body>Servi&#231;o inexistente</body></html>";

@@ -48,6 +48,8 @@ class TPortalGNREFalso {
   static std::string RespostaResultado(int codigo, const std::string& descricao, const std::string& numero,
                                        const std::vector<TGuiaProcessada>& guias, const std::string& pdfBase64);
   static std::string DescricaoResultado(int codigo);
+  // A UF that demands the revenue and the due date, and nothing else.
+  static std::string RespostaConfigUF(const std::string& uf);
 
  private:
   quarvo::teste::TRespostaTeste Atender(const quarvo::teste::TRequisicaoRecebida& req);

@@ -187,9 +187,8 @@ TEST_F(ZeltGNRETest, OnTransmitErrorRepeteOuTrata) {
 }
 
 TEST_F(ZeltGNRETest, FalhaDoTransporteChegaComQuebraDeLinha) {
-  // The portal answers 500 with a SOAP fault: an engine exception whose text
+  // An address the portal does not serve: an engine exception whose text
   // starts with a line break, then the facade's message.
-  auto req = Portal->Recebidas("/");
   Motor->Configuracoes().WebServices().SetParams({"[GNRE_PE_H]", "GnreRecepcao=" + Portal->Url("/naoexiste")});
   AdicionarGuia(1201);
   const std::string erro = Erro([&] { Motor->Enviar(false); });
@@ -277,6 +276,43 @@ TEST_F(ZeltGNRETest, GravarArquivo) {
   EXPECT_EQ(Erro([&] { Motor->Gravar((Pasta / "x").string() + "/", "<f/>"); }),
             "Erro ao salvar.\r\nNome de arquivo não informado");
   EsperarErroNoLog("Erro ao salvar.\r\nNome de arquivo não informado");
+}
+
+TEST_F(ZeltGNRETest, ConsultaDaConfiguracaoDaUF) {
+  TGNREConsultaUF& cfg = Motor->WebServices().ConsultaUF();
+  cfg.Uf = "RJ";
+  cfg.receita = 100099;
+  EXPECT_TRUE(cfg.Executar());
+  EXPECT_EQ(cfg.codigo, 450);
+  EXPECT_EQ(cfg.Uf, "RJ");
+  EXPECT_EQ(cfg.exigeReceita, "S");
+  EXPECT_EQ(cfg.exigeUfFavorecida, "S");
+  EXPECT_EQ(cfg.exigeDataVencimento, "");
+  const auto req = Portal->Recebidas(TPortalGNREFalso::kCaminhoConfigUF).at(0);
+  EXPECT_NE(req.Corpo.find("<gnreCabecMsg xmlns=\"http://www.gnre.pe.gov.br/webservice/GnreConfigUF\"><cUF>35</cUF>"
+                           "<versaoDados>1.00</versaoDados>"),
+            std::string::npos);
+  EXPECT_NE(req.Corpo.find("<TConsultaConfigUf xmlns=\"http://www.gnre.pe.gov.br\"><ambiente>2</ambiente><uf>RJ</uf>"),
+            std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(Pasta / "Docs" / "20260308143000-cfg.xml"));
+}
+
+TEST_F(ZeltGNRETest, MensagensVisiveisSoComVisualizar) {
+  std::vector<std::string> mostradas;
+  Motor->OnMostrarMensagem = [&](const std::string& m) { mostradas.push_back(m); };
+  AdicionarGuia(1201).GerarXML();
+  TGNRERecepcao& env = Motor->WebServices().Enviar();
+  ASSERT_TRUE(env.Executar());
+  EXPECT_TRUE(mostradas.empty());
+  Motor->Configuracoes().WebServices().SetVisualizar(true);
+  ASSERT_TRUE(env.Executar());
+  // Only the reply's summary is shown, not the start of the call.
+  ASSERT_EQ(mostradas.size(), 1u);
+  EXPECT_EQ(mostradas[0].rfind("Ambiente: 2 \r\nStatus Código: 100 \r\n", 0), 0u);
+  // A message the log handler took is not shown.
+  Motor->OnGerarLog = [](const std::string&, bool& tratado) { tratado = true; };
+  ASSERT_TRUE(env.Executar());
+  EXPECT_EQ(mostradas.size(), 1u);
 }
 
 }  // namespace
