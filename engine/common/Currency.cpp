@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace zelt {
 
@@ -29,7 +30,9 @@ std::optional<Currency> Currency::Parse(const std::string& text) {
     }
     if (c < '0' || c > '9') return std::nullopt;
     if (!sep) {
-      if (++intDigits > 14) return std::nullopt;
+      ++intDigits;
+      // The whole range of the raw count: up to 922337203685477 units.
+      if (units > (std::numeric_limits<int64_t>::max() / kScale - (c - '0')) / 10) return std::nullopt;
       units = units * 10 + (c - '0');
     } else if (fracDigits < 4) {
       frac = frac * 10 + (c - '0');
@@ -41,6 +44,7 @@ std::optional<Currency> Currency::Parse(const std::string& text) {
   }
   if (intDigits == 0 && fracDigits == 0) return std::nullopt;
   for (int k = std::min(fracDigits, 4); k < 4; ++k) frac *= 10;
+  if (units * kScale > std::numeric_limits<int64_t>::max() - frac - (roundUp ? 1 : 0)) return std::nullopt;
   int64_t raw = units * kScale + frac + (roundUp ? 1 : 0);
   return FromRaw(neg ? -raw : raw);
 }

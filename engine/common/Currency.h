@@ -17,7 +17,8 @@ class Currency {
   // Rounded to the nearest ten-thousandth, halves away from zero.
   static Currency FromDouble(double value);
   // Reads "-1234.5", "1234,50", " 12 " (either separator, no thousands
-  // grouping, at most four decimals kept, the fifth rounds); empty on bad text.
+  // grouping, at most four decimals kept, the fifth rounds); empty on bad
+  // text and beyond the range of the raw count.
   static std::optional<Currency> Parse(const std::string& text);
 
   constexpr int64_t Raw() const { return raw_; }

@@ -17,7 +17,7 @@ TDateTime Data(const TLeitor& l, const std::string& tag) { return l.rCampo(tcDat
 // An attribute holding an integer; an absent attribute reads 0.
 int AtributoInteiro(const TLeitor& l, const std::string& atributo, const std::string& tag) {
   const std::string t = l.rAtributo(atributo, tag);
-  return t.empty() ? 0 : static_cast<int>(TValorLido(t).AsInteger());
+  return t.empty() ? 0 : TValorLido(t).AsInteger32();
 }
 
 Currency* ValorPorTipo(TGNRE& g, int tipo) {
@@ -148,7 +148,7 @@ bool TGNRER::LerXml200() {
   for (int n = 1; !l.rExtrai(3, "valor", "", n).empty(); ++n) {
     const std::string t = l.rAtributo("tipo", "valor");
     if (t.empty()) continue;  // the valor of an extra field
-    if (Currency* destino = ValorPorTipo(g, static_cast<int>(TValorLido(t).AsInteger())))
+    if (Currency* destino = ValorPorTipo(g, TValorLido(t).AsInteger32()))
       *destino = Valor(l, "valor");
   }
   if (!l.rExtrai(3, "referencia").empty()) {

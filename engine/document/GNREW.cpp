@@ -24,9 +24,11 @@ bool TemReferencia(const TReferencia& r) {
   return r.periodo >= 0 || !r.mes.empty() || r.ano > 0 || r.parcela > 0;
 }
 
+// Two digits after the sign of a negative number ("-05"), as the writer pads.
 std::string DoisDigitos(int n) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d", n);
+  const long long v = n;
+  std::snprintf(buf, sizeof buf, v < 0 ? "-%02lld" : "%02lld", v < 0 ? -v : v);
   return buf;
 }
 

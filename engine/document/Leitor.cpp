@@ -53,9 +53,12 @@ double Hora(int h, int n, int s) {
   return ((h * 60.0 + n) * 60.0 + s) / 86400.0;
 }
 
+// Before 1899-12-30 the day count is negative and the time is subtracted
+// from it, as EncodeDateTime does, so the day stays the same.
 TDateTime DataHora(int ano, int mes, int dia, int h, int n, int s) {
-  const double hora = Hora(h, n, s);
-  return TDateTime(Data(ano, mes, dia).Value + hora);
+  Hora(h, n, s);
+  Data(ano, mes, dia);
+  return TDateTime::EncodeDateTime(ano, mes, dia, h, n, s);
 }
 
 // Every non-digit removed; 0 when nothing parses or the value overflows.
@@ -83,9 +86,21 @@ int CasasDecimais(TTipoCampo t) {
   }
 }
 
+// Plain decimal digits: an optional '-', digits, an optional '.' and digits.
+bool DigitosSimples(std::string_view s) {
+  if (!s.empty() && s.front() == '-') s.remove_prefix(1);
+  bool digito = false, ponto = false;
+  for (char c : s) {
+    if (IsDigit(c)) digito = true;
+    else if (c == '.' && !ponto) ponto = true;
+    else return false;
+  }
+  return digito;
+}
+
 // '.' and ',' both separate decimals; of several separators only the last
-// counts. Unreadable text reads 0.
-double LerDecimal(std::string_view conteudo, int casas, bool inteiroComCasas) {
+// counts. Unreadable text reads 0. Plain digits are kept beside the value.
+TValorLido LerDecimal(std::string_view conteudo, int casas, bool inteiroComCasas) {
   std::string t;
   size_t ultimo = npos;
   for (char c : conteudo) {
@@ -102,22 +117,30 @@ double LerDecimal(std::string_view conteudo, int casas, bool inteiroComCasas) {
       if (t[i] != '.' || i == ultimo) limpo += t[i];
     t = limpo;
   }
+  const TValorLido zero(0.0);
   if (inteiroComCasas) {
-    if (t.empty()) return 0;
+    if (t.empty()) return zero;
     double v = 0;
     for (char c : t) {
-      if (!IsDigit(c)) return 0;
+      if (!IsDigit(c)) return zero;
       v = v * 10 + (c - '0');
     }
-    return v / std::pow(10.0, casas);
+    std::string digitos = t;
+    if (casas > 0) {
+      if (digitos.size() <= static_cast<size_t>(casas)) digitos.insert(0, static_cast<size_t>(casas) + 1 - digitos.size(), '0');
+      digitos.insert(digitos.size() - static_cast<size_t>(casas), 1, '.');
+    }
+    return TValorLido::Decimal(v / std::pow(10.0, casas), digitos);
   }
   std::string_view sv = t;
-  if (!sv.empty() && sv.front() == '+') sv.remove_prefix(1);
-  if (sv.empty() || sv.front() == '+') return 0;
+  const bool mais = !sv.empty() && sv.front() == '+';
+  if (mais) sv.remove_prefix(1);
+  // One sign at most: "+-5.00" does not read.
+  if (sv.empty() || sv.front() == '+' || (mais && sv.front() == '-')) return zero;
   double v = 0;
   const auto [ptr, ec] = std::from_chars(sv.data(), sv.data() + sv.size(), v);
-  if (ec != std::errc() || ptr != sv.data() + sv.size() || !std::isfinite(v)) return 0;
-  return v;
+  if (ec != std::errc() || ptr != sv.data() + sv.size() || !std::isfinite(v)) return zero;
+  return DigitosSimples(sv) ? TValorLido::Decimal(v, std::string(sv)) : TValorLido(v);
 }
 
 // A character reference "&#x...;" or "&#...;" starting at i. Code points up
@@ -221,6 +244,12 @@ int64_t TValorLido::AsInteger() const {
   return v;
 }
 
+int32_t TValorLido::AsInteger32() const {
+  const int64_t v = AsInteger();
+  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) ErroConversao(AsString());
+  return static_cast<int32_t>(v);
+}
+
 double TValorLido::AsFloat() const {
   if (const auto* d = std::get_if<double>(&FValor)) return *d;
   if (const auto* i = std::get_if<int64_t>(&FValor)) return static_cast<double>(*i);
@@ -232,13 +261,25 @@ double TValorLido::AsFloat() const {
   return c->ToDouble();
 }
 
+TValorLido TValorLido::Decimal(double v, std::string digitos) {
+  TValorLido r{Valor(v)};
+  r.FDigitos = std::move(digitos);
+  return r;
+}
+
 Currency TValorLido::AsCurrency() const {
+  constexpr int64_t kMaxUnidades = std::numeric_limits<int64_t>::max() / Currency::kScale;
   if (const auto* i = std::get_if<int64_t>(&FValor)) {
-    if (*i > 900'000'000'000'000 || *i < -900'000'000'000'000) ErroConversao(AsString());
+    if (*i > kMaxUnidades || *i < -kMaxUnidades) ErroConversao(AsString());
     return Currency::FromUnits(*i);
   }
+  if (!FDigitos.empty() && std::holds_alternative<double>(FValor)) {
+    const auto c = Currency::Parse(FDigitos);
+    if (!c) ErroConversao(FDigitos);
+    return *c;
+  }
   const double v = AsFloat();
-  if (!(std::fabs(v) < 9.0e14)) ErroConversao(AsString());
+  if (!(std::fabs(v) < static_cast<double>(kMaxUnidades))) ErroConversao(AsString());
   return Currency::FromDouble(v);
 }
 
@@ -365,7 +406,7 @@ TValorLido TLeitor::rCampo(TTipoCampo Tipo, const std::string& TAG, const std::s
     case tcInt64:
       return TValorLido(LerInteiro(conteudo, std::numeric_limits<int64_t>::max()));
     case tcDe2: case tcDe3: case tcDe4: case tcDe5: case tcDe6: case tcDe7: case tcDe8: case tcDe10:
-      return TValorLido(LerDecimal(conteudo, CasasDecimais(Tipo), FloatIsIntString));
+      return LerDecimal(conteudo, CasasDecimais(Tipo), FloatIsIntString);
     case tcBoolStr: case tcStrOrig: case tcNumStr: case tcDe1:
       throw EZeltDFeException("Tag <" + N + "> com conteúdo inválido. " + conteudo);
     default:

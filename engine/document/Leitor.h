@@ -22,6 +22,9 @@ class TValorLido {
 
   TValorLido() = default;
   explicit TValorLido(Valor v) : FValor(std::move(v)) {}
+  // A decimal that also keeps its digits ("-1234.56"), so that amounts read
+  // exactly across the whole range of Currency.
+  static TValorLido Decimal(double v, std::string digitos);
 
   const Valor& Dados() const { return FValor; }
   bool IsString() const { return std::holds_alternative<std::string>(FValor); }
@@ -31,9 +34,12 @@ class TValorLido {
   // Integers as read; decimals rounded; dates give their day count; text
   // must hold an integer (a conversion error otherwise).
   int64_t AsInteger() const;
+  // The same, within 32 bits: a value out of range is no number (a
+  // conversion error), never a wrapped one.
+  int32_t AsInteger32() const;
   double AsFloat() const;
-  // Decimals rounded to four places; a value beyond the currency's range is
-  // a conversion error.
+  // Decimals rounded to four places (exactly, from their digits); a value
+  // beyond the currency's range is a conversion error.
   Currency AsCurrency() const;
   // Dates as read; the integer 0 that stands for an absent date gives the
   // zero date-time.
@@ -41,6 +47,7 @@ class TValorLido {
 
  private:
   Valor FValor = std::string();
+  std::string FDigitos;  // decimals only: the digits as read
 };
 
 class TLeitor {

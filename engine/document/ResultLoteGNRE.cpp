@@ -17,7 +17,7 @@ std::optional<int> AtributoInteiro(const TLeitor& l, const std::string& atributo
   const std::string t = l.rAtributo(atributo, tag);
   if (t.empty()) return std::nullopt;
   try {
-    return static_cast<int>(TValorLido(t).AsInteger());
+    return TValorLido(t).AsInteger32();
   } catch (const std::exception&) {
     return std::nullopt;
   }

@@ -35,6 +35,9 @@ TEST(Currency, ParseAndFormat) {
   const Case cases[] = {
       {"1234.5", "1234.50", "1234.5000"}, {"1234,505", "1234.51", "1234.5050"}, {"-0.005", "-0.01", "-0.0050"},
       {"0.004", "0.00", "0.0040"},        {" 7 ", "7.00", "7.0000"},           {"0.00005", "0.00", "0.0001"},
+      // The whole range of the raw count.
+      {"900000000000000.00", "900000000000000.00", "900000000000000.0000"},
+      {"-922337203685477.5807", "-922337203685477.58", "-922337203685477.5807"},
   };
   for (const auto& c : cases) {
     auto v = Currency::Parse(c.in);
@@ -42,7 +45,7 @@ TEST(Currency, ParseAndFormat) {
     EXPECT_EQ(v->Format(2), c.two) << c.in;
     EXPECT_EQ(v->Format(4), c.four) << c.in;
   }
-  for (const char* bad : {"", " ", "abc", "1.2.3", "1e5", "-"}) EXPECT_FALSE(Currency::Parse(bad)) << bad;
+  for (const char* bad : {"", " ", "abc", "1.2.3", "1e5", "-", "922337203685477.5808", "1000000000000000"}) EXPECT_FALSE(Currency::Parse(bad)) << bad;
 }
 
 TEST(Currency, SumsStayExact) {

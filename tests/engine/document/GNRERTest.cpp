@@ -168,4 +168,12 @@ TEST(GNRER, LayoutChoiceAndAbsentGroups) {
   h.tipoGNRE = TTipoGNRE::tgMultiplasReceitas;
   EXPECT_THROW(r2.LerXml(), EZeltDFeException);
   EXPECT_EQ(h.tipoGNRE, TTipoGNRE::tgSimples);
+
+  // A tipo beyond 32 bits is no number (it would wrap to 12 and fill ValorFECP).
+  TGNRE v;
+  TGNRER r3(v);
+  r3.Leitor.Arquivo = "<TDadosGNRE versao=\"2.00\"><itensGNRE><item><valor tipo=\"4294967308\">5.00</valor>"
+                      "</item></itensGNRE></TDadosGNRE>";
+  EXPECT_THROW(r3.LerXml(), EZeltDFeException);
+  EXPECT_EQ(v.ValorFECP, Currency());
 }

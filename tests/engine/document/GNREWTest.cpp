@@ -286,6 +286,18 @@ TEST_F(GNREWTest, DescricoesDoDestinatarioNosAlertas) {
       }));
 }
 
+TEST_F(GNREWTest, TipoDoDocumentoDeOrigemComDoisDigitos) {
+  struct Caso { int tipo; const char* texto; };
+  const Caso casos[] = {{10, "10"}, {5, "05"}, {0, "00"}, {-5, "-05"}, {-12, "-12"}, {123, "123"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.tipo);
+    guia.c04_docOrigem = "1";
+    guia.c28_tipoDocOrigem = c.tipo;
+    EXPECT_NE(Gerar(TVersaoGNRE::ve200).find(std::string("<documentoOrigem tipo=\"") + c.texto + "\">1<"),
+              std::string::npos);
+  }
+}
+
 TEST_F(GNREWTest, Referencia) {
   guia.c01_UfFavorecida = "MG";
   guia.referencia = {-1, "", 0, 0};

@@ -92,6 +92,9 @@ TEST(LeitorCampo, FindsTheContentTheWayTheRepliesWriteIt) {
       {"<g><v>-7.25</v></g>", tcDe4, "v", "", -7.25},
       {"<g><v>abc</v></g>", tcDe2, "v", "", 0.0},
       {"<g><v>inf</v></g>", tcDe2, "v", "", 0.0},
+      {"<g><v>+5.00</v></g>", tcDe2, "v", "", 5.0},
+      {"<g><v>+-5.00</v></g>", tcDe2, "v", "", 0.0},  // a second sign does not read
+      {"<g><v>-+5.00</v></g>", tcDe2, "v", "", 0.0},
       {"<g><v></v></g>", tcDe2, "v", "", 0.0},
       {"<g><d>2025-11-11</d></g>", tcDat, "d", "", DH(2025, 11, 11)},
       {"<g><d></d></g>", tcDat, "d", "", int64_t{0}},
@@ -101,6 +104,9 @@ TEST(LeitorCampo, FindsTheContentTheWayTheRepliesWriteIt) {
       {"<g><d>12/11/2013 16:49:53</d></g>", tcDatHor, "d", "", DH(2013, 11, 12, 16, 49, 53)},
       {"<g><d>12/11/201316:49:53</d></g>", tcDatHor, "d", "", DH(2013, 11, 12, 16, 49, 53)},
       {"<g><d>2013-11-12T16:49</d></g>", tcDatHor, "d", "", DH(2013, 11, 12, 16, 49, 0)},
+      // Before day 0 the time is subtracted: the day stays 1899-12-29.
+      {"<g><d>1899-12-29T06:00:00</d></g>", tcDatHor, "d", "", TDateTime(-1.25)},
+      {"<g><d>1500-01-01 12:00:00</d></g>", tcDatHor, "d", "", DH(1500, 1, 1, 12, 0, 0)},
       {"<g><h>08:30:15</h></g>", tcHor, "h", "", DH(1899, 12, 30, 8, 30, 15)},
       {"<g><d>20251111</d></g>", tcDatCFe, "d", "", DH(2025, 11, 11)},
       {"<g><h>083015</h></g>", tcHorCFe, "h", "", DH(1899, 12, 30, 8, 30, 15)},
@@ -111,6 +117,45 @@ TEST(LeitorCampo, FindsTheContentTheWayTheRepliesWriteIt) {
   for (const auto& c : casos) {
     const TValorLido v = Campo(c.grupo, c.tipo, c.tag, c.parada);
     EXPECT_TRUE(v.Dados() == c.esperado) << c.grupo << " / " << c.tag << " -> " << v.AsString();
+  }
+}
+
+TEST(LeitorCampo, AmountsAcrossTheCurrencyRange) {
+  struct Caso { const char* conteudo; bool intString; const char* esperado; };
+  const Caso casos[] = {
+      {"900000000000000.00", false, "900000000000000.0000"},
+      {"-900000000000000.01", false, "-900000000000000.0100"},
+      {"922337203685477.58", false, "922337203685477.5800"},
+      {"1.234,56", false, "1234.5600"},
+      {"90000000000000001", true, "900000000000000.0100"},
+      {"5", true, "0.0500"},
+      {"922337203685477.59", false, ""},  // beyond the range: a conversion error
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.conteudo);
+    TLeitor l;
+    l.FloatIsIntString = c.intString;
+    l.Grupo = std::string("<g><v>") + c.conteudo + "</v></g>";
+    if (*c.esperado)
+      EXPECT_EQ(l.rCampo(tcDe2, "v").AsCurrency().Format(4), c.esperado);
+    else
+      EXPECT_THROW(l.rCampo(tcDe2, "v").AsCurrency(), EZeltDFeException);
+  }
+}
+
+TEST(LeitorCampo, IntegersWithin32Bits) {
+  struct Caso { const char* texto; int64_t esperado; bool ok; };
+  const Caso casos[] = {
+      {"12", 12, true}, {"-2147483648", -2147483648LL, true}, {"2147483647", 2147483647, true},
+      {"4294967308", 0, false},  // would wrap to 12
+      {"2147483648", 0, false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto);
+    if (c.ok)
+      EXPECT_EQ(TValorLido(std::string(c.texto)).AsInteger32(), c.esperado);
+    else
+      EXPECT_THROW(TValorLido(std::string(c.texto)).AsInteger32(), EZeltDFeException);
   }
 }
 

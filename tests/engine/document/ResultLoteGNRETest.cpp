@@ -129,6 +129,16 @@ TEST(ResultLoteGNRE, XmlFormReadsEveryGuideAndItsMotives) {
   EXPECT_EQ(r.resRejeicaoGuia[1].NomeCampo, "");
 }
 
+TEST(ResultLoteGNRE, ValueKindsBeyond32BitsFillNothing) {
+  auto r = Ler("<TResultLote_GNRE versao=\"2.00\"><resultado><guia versao=\"2.00\"><itensGNRE><item>"
+               "<valor tipo=\"4294967308\">5.00</valor><valor tipo=\"11\">1.00</valor></item></itensGNRE>"
+               "</guia></resultado></TResultLote_GNRE>");
+  ASSERT_TRUE(r.LerXml());
+  ASSERT_EQ(r.resGuia.Count(), 1u);
+  EXPECT_EQ(r.resGuia[0].ValorFECP, Currency());
+  EXPECT_EQ(r.resGuia[0].ValorPrincipal, Reais("1.00"));
+}
+
 TEST(ResultLoteGNRE, RootAndFormChoice) {
   struct Caso { std::string xml; bool ok; size_t guias; const char* resultado; };
   const Caso casos[] = {
@@ -249,6 +259,7 @@ TEST(ResultLoteGNRE, TextFormLineLengthsAndBadFields) {
       {"20001c02", false, 0, 0},
       {"9 trailer\nx\n   \n" + GuiaTexto(), true, 1, 0},
       {"   " + GuiaTexto(), true, 1, 0},                      // indented lines
+      {"\t \t" + GuiaTexto() + "\n\t" + GuiaTexto(), true, 2, 0},  // tabs too
   };
   for (const auto& c : casos) {
     TTResultLote_GNRE r;
