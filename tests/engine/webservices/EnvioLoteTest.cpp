@@ -1,5 +1,6 @@
 // Submitting a lot and polling for its result against the stand-in portal.
 #include <algorithm>
+#include <cstdio>
 
 #include "AmbienteGNRE.h"
 #include "SchemaXml.h"
@@ -275,6 +276,53 @@ TEST_F(EnvioLoteTest, CertificadoVencidoParaAntesDeQualquerTrafego) {
   EXPECT_EQ(erro, "\r\nData de Validade do Certificado já expirou: " + vencimento);
   EsperarErroNoLog(erro);
   EXPECT_EQ(Portal->QuantidadeRecebida(), 0u);
+}
+
+// A guide record of the text-form result: fields at their 1-based positions.
+std::string RegistroGuiaTexto(int sequencial, char situacao, const std::string& linhaDigitavel) {
+  std::string r(1224, ' ');
+  const auto por = [&r](size_t pos, const std::string& v) { r.replace(pos - 1, v.size(), v); };
+  char seq[8];
+  std::snprintf(seq, sizeof seq, "%04d", sequencial);
+  por(1, "1");
+  por(2, seq);
+  por(6, std::string(1, situacao));
+  por(7, "MG");
+  por(9, "100102");
+  por(15, "2");
+  por(16, "  11222333000181");
+  por(223, "2");
+  por(916, "001");
+  por(919, std::string(60, '0'));
+  por(979, linhaDigitavel);
+  por(1071, "1");
+  por(1098, "0");
+  return r;
+}
+
+TEST_F(EnvioLoteTest, LoteProcessadoNoLayout100GravaAsGuiasEmTexto) {
+  TArquivosConfGNRE& arquivos = Motor->Configuracoes().Arquivos();
+  Motor->Configuracoes().Geral().SetVersaoDF(TVersaoGNRE::ve100);
+  arquivos.SetSalvarTXT(true);
+  arquivos.SetPathArqTXT((Pasta / "TXT").string());
+  AdicionarGuia(1201);
+  AdicionarGuia(1202);
+  const std::string processada = RegistroGuiaTexto(1, '0', std::string(44, '8') + "1234");
+  const std::string rejeitada = RegistroGuiaTexto(2, '1', std::string(48, '9'));
+  Portal->DefinirResultadoTexto(processada + "\n" + rejeitada + "\n");
+
+  ASSERT_TRUE(Motor->Enviar(false));
+
+  // Only the processed guide, named by its typeable line, holding its record.
+  const std::string nome = std::string(44, '8') + "1234-guia.txt";
+  EXPECT_EQ(Arquivos(Pasta / "TXT"), std::vector<std::string>{nome});
+  EXPECT_EQ(LerArquivo(Pasta / "TXT" / nome), processada + "\r\n");
+  const auto& resultado = Motor->WebServices().Retorno().GNRERetorno();
+  ASSERT_EQ(resultado.resGuia.Count(), 2u);
+  EXPECT_EQ(resultado.resGuia[0].NomeArq, (Pasta / "TXT" / nome).string());
+  EXPECT_EQ(resultado.resGuia[1].NomeArq, "");
+  // The sent guides' own documents are there; no returned guide is saved as XML.
+  for (const auto& arquivo : Arquivos(Pasta / "GNRE", true)) EXPECT_EQ(arquivo.find("-guia."), std::string::npos);
 }
 
 }  // namespace

@@ -71,6 +71,11 @@ void TPortalGNREFalso::DefinirGuias(const std::vector<TGuiaProcessada>& guias, c
   FPdfBase64 = pdf;
 }
 
+void TPortalGNREFalso::DefinirResultadoTexto(const std::string& texto) {
+  std::lock_guard trava(FMutex);
+  FResultadoTexto = texto;
+}
+
 std::vector<TRequisicaoRecebida> TPortalGNREFalso::Recebidas(const std::string& caminho) const {
   std::vector<TRequisicaoRecebida> r;
   for (auto& req : FServidor.Recebidas())
@@ -109,9 +114,11 @@ std::string TPortalGNREFalso::DescricaoResultado(int codigo) {
 
 std::string TPortalGNREFalso::RespostaResultado(int codigo, const std::string& descricao, const std::string& numero,
                                                 const std::vector<TGuiaProcessada>& guias,
-                                                const std::string& pdfBase64) {
+                                                const std::string& pdfBase64, const std::string& texto) {
   std::string resultado;
-  if (codigo == 402 || codigo == 403) {
+  if ((codigo == 402 || codigo == 403) && !texto.empty()) {
+    resultado = Elemento("resultado", texto);
+  } else if (codigo == 402 || codigo == 403) {
     resultado = "<ns1:resultado>";
     for (const auto& g : guias) resultado += GuiaXml(g);
     if (!pdfBase64.empty()) resultado += Elemento("pdfGuias", pdfBase64);
@@ -150,7 +157,7 @@ TRespostaTeste TPortalGNREFalso::Atender(const TRequisicaoRecebida& req) {
     const size_t fim = req.Corpo.find("</numeroRecibo>");
     const std::string numero =
         ini == std::string::npos || fim == std::string::npos ? "" : req.Corpo.substr(ini + 14, fim - ini - 14);
-    r.Corpo = RespostaResultado(codigo, DescricaoResultado(codigo), numero, FGuias, FPdfBase64);
+    r.Corpo = RespostaResultado(codigo, DescricaoResultado(codigo), numero, FGuias, FPdfBase64, FResultadoTexto);
     FRespostasResultado.push_back(r.Corpo);
   } else if (req.Caminho == kCaminhoConfigUF) {
     const size_t ini = req.Corpo.find("<uf>");
