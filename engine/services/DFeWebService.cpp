@@ -24,6 +24,15 @@ void TDFeWebService::Clear() {
 }
 
 bool TDFeWebService::Executar() {
+  try {
+    return ExecutarChamada();
+  } catch (const std::exception& e) {
+    FPZeltDFe.RegistrarFalha(e);
+    return false;
+  }
+}
+
+bool TDFeWebService::ExecutarChamada() {
   RegistrarMensagem("Inicio " + NomeClasse(), false);
   // Errors up to here (no address, no service) leave at once.
   PrepararServico();

@@ -48,6 +48,8 @@ class TDFeWebService {
   virtual std::string NomeClasse() const { return "TDFeWebService"; }
 
  protected:
+  // The call sequence itself; Executar adds the logging of stray errors.
+  bool ExecutarChamada();
   virtual void RegistrarMensagem(const std::string& AMsg, bool Mostrar = false);
   virtual void GerarErro(const std::string& AMsg, const std::exception* E = nullptr);
   virtual void PrepararServico();

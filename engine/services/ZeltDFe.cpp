@@ -258,7 +258,16 @@ void TZeltDFe::GerarException(const std::string& Msg, const std::exception* E) {
   if (E) texto += std::string("\r\n") + E->what();
   bool tratado = false;
   FazerLog("ERRO: " + texto, tratado);
-  if (!tratado) throw EZeltDFeException(texto);
+  if (tratado) return;
+  FUltimoErroRegistrado = texto;
+  throw EZeltDFeException(texto);
+}
+
+void TZeltDFe::RegistrarFalha(const std::exception& E) {
+  if (E.what() == FUltimoErroRegistrado) throw;
+  bool tratado = false;
+  FazerLog(std::string("ERRO: ") + E.what(), tratado);
+  if (!tratado) throw;
 }
 
 }  // namespace zelt

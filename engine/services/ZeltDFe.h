@@ -135,6 +135,11 @@ class TZeltDFe : public IConfiguracoesOwner {
   // Logs "ERRO: " + Msg (+ CR LF + E's message) and raises EZeltDFeException
   // with the text unless the log handler marked it handled.
   void GerarException(const std::string& Msg, const std::exception* E = nullptr);
+  // For a catch block: an error that did not come through GerarException
+  // (a certificate that cannot be loaded, a guide that cannot be saved) is
+  // logged the same way and then raised again unchanged, unless the log
+  // handler marked it handled; one that did is raised again at once.
+  void RegistrarFalha(const std::exception& E);
 
   // Loads the address table from WebServices.Params, only the first time.
   virtual void CarregarTabelaServicos();
@@ -163,6 +168,7 @@ class TZeltDFe : public IConfiguracoesOwner {
   std::string FPathSchemas;  // folder of the cached list
   std::vector<std::string> FListaSchemas;  // sorted ".xsd" names
   std::string FSeparadorVersao = "_v";
+  std::string FUltimoErroRegistrado;  // text of the last error GerarException raised
 };
 
 }  // namespace zelt

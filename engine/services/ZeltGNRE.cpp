@@ -49,7 +49,11 @@ void TZeltGNRE::SetStatus(TStatusZeltGNRE AStatus) {
 }
 
 bool TZeltGNRE::Enviar(bool Imprimir) {
-  FGuias->GerarGNRE();
+  try {
+    FGuias->GerarGNRE();
+  } catch (const std::exception& e) {
+    RegistrarFalha(e);
+  }
   const size_t quantidade = FGuias->Count();
   if (quantidade == 0)
     GerarException("ERRO: Nenhuma GNRE adicionada ao Lote");

@@ -315,5 +315,29 @@ TEST_F(ZeltGNRETest, MensagensVisiveisSoComVisualizar) {
   EXPECT_EQ(mostradas.size(), 1u);
 }
 
+TEST_F(ZeltGNRETest, FalhasDePreparoTambemChegamAoLog) {
+  // A guide without an identifier cannot be named when saved.
+  AdicionarGuia(1201).GNRE().c42_identificadorGuia = "NF/";
+  std::string erro;
+  try {
+    Motor->Enviar(false);
+  } catch (const EZeltGNREException& e) {
+    erro = e.what();  // raised again as it was
+  }
+  EXPECT_EQ(erro, "ID Inválido. Impossível Salvar XML");
+  EsperarErroNoLog(erro);
+
+  // A certificate that cannot be opened while the lot is prepared.
+  Motor->Guias().Clear();
+  Log.clear();
+  AdicionarGuia(1201);
+  Motor->Configuracoes().Certificados().SetSenha("errada");
+  erro = Erro([&] { Motor->Enviar(false); });
+  EXPECT_FALSE(erro.empty());
+  EsperarErroNoLog(erro);
+  EXPECT_EQ(std::count_if(Log.begin(), Log.end(), [](const std::string& l) { return l.rfind("ERRO: ", 0) == 0; }), 1);
+  EXPECT_EQ(Portal->QuantidadeRecebida(), 0u);
+}
+
 }  // namespace
 }  // namespace zelt::testing
