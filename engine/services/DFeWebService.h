@@ -41,7 +41,7 @@ class TDFeWebService {
   std::string RetornoWS;  // the reply body, byte for byte
   std::string RetWS;      // the part of the reply the service reads
   std::string Msg;
-  std::string ArqEnv;   // name parts of the saved files; nothing saved when empty
+  std::string ArqEnv;  // name parts of the saved files; nothing saved when empty
   std::string ArqResp;
 
   // Name of the concrete class, used in messages ("TGNRERecepcao").
@@ -66,9 +66,10 @@ class TDFeWebService {
   virtual void ConferirResposta();
   virtual std::string UrlServico();
   // Signs AXML through the security facade into DadosMsg (no GNRE message is signed).
-  virtual void AssinarDados(const std::string& AXML, const std::string& docElement, const std::string& infElement,
-                            const std::string& SignatureNode = "", const std::string& SelectionNamespaces = "",
-                            const std::string& IdSignature = "", const std::string& IdAttr = "");
+  virtual void AssinarDados(const std::string& AXML, const std::string& docElement,
+                            const std::string& infElement, const std::string& SignatureNode = "",
+                            const std::string& SelectionNamespaces = "", const std::string& IdSignature = "",
+                            const std::string& IdAttr = "");
   virtual std::string MontarMensagemLog();
   virtual std::string MontarMensagemErro(const std::exception& E);
   virtual std::string MontarCabecalhoSoap();

@@ -48,8 +48,8 @@ class TPortalGNREFalso {
   // The reply bodies as the portal writes them.
   static std::string RespostaRecibo(int codigo, const std::string& descricao, const std::string& numero);
   static std::string RespostaResultado(int codigo, const std::string& descricao, const std::string& numero,
-                                       const std::vector<TGuiaProcessada>& guias, const std::string& pdfBase64,
-                                       const std::string& texto = "");
+                                       const std::vector<TGuiaProcessada>& guias,
+                                       const std::string& pdfBase64, const std::string& texto = "");
   static std::string DescricaoResultado(int codigo);
   // A UF that demands the revenue and the due date, and nothing else.
   static std::string RespostaConfigUF(const std::string& uf);
