@@ -15,9 +15,11 @@ TEST(ExtrairElemento, CortaOConteudoDoElemento) {
   const Caso casos[] = {
       {"simples", "<env><processarResponse x=\"1\"><a>1</a></processarResponse></env>", "<a>1</a>"},
       {"caixa", "<env><PROCESSARRESPONSE><a>1</a></processarresponse></env>", "<a>1</a>"},
-      {"prefixo", "<s:Body><ns2:processarResponse xmlns:ns2=\"u\"><b/></ns2:processarResponse></s:Body>", "<b/>"},
+      {"prefixo", "<s:Body><ns2:processarResponse xmlns:ns2=\"u\"><b/></ns2:processarResponse></s:Body>",
+       "<b/>"},
       // A longer name that starts the same is skipped.
-      {"nome maior", "<processarResponseX>n</processarResponseX><processarResponse>s</processarResponse>", "s"},
+      {"nome maior", "<processarResponseX>n</processarResponseX><processarResponse>s</processarResponse>",
+       "s"},
       {"sem fim", "<processarResponse>aberto", ""},
       {"ausente", "<outra/>", ""},
       {"vazio", "", ""},

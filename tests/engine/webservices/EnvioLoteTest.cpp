@@ -1,5 +1,6 @@
 // Submitting a lot and polling for its result against the stand-in portal.
 #include <algorithm>
+#include <cstdio>
 
 #include "AmbienteGNRE.h"
 #include "SchemaXml.h"
@@ -38,10 +39,11 @@ TEST_F(EnvioLoteTest, ReciboDepoisTresConsultasAteProcessar) {
   EXPECT_EQ(Motor->Status(), TStatusZeltGNRE::stGNREIdle);
 
   // The receipt goes to the log as six lines the application reads back.
-  EXPECT_NE(std::find(Log.begin(), Log.end(),
-                      "Ambiente: 2 \r\nStatus Código: 100 \r\nStatus Descrição: Lote recebido com Sucesso \r\n"
-                      "Recibo: 2600000000001 \r\nRecebimento: 08/03/2026 14:30:05 \r\nTempo Médio: 2000 \r\n"),
-            Log.end());
+  EXPECT_NE(
+      std::find(Log.begin(), Log.end(),
+                "Ambiente: 2 \r\nStatus Código: 100 \r\nStatus Descrição: Lote recebido com Sucesso \r\n"
+                "Recibo: 2600000000001 \r\nRecebimento: 08/03/2026 14:30:05 \r\nTempo Médio: 2000 \r\n"),
+      Log.end());
 }
 
 TEST_F(EnvioLoteTest, LoteQueChegaAoPortalValidaNosSchemas) {
@@ -54,7 +56,8 @@ TEST_F(EnvioLoteTest, LoteQueChegaAoPortalValidaNosSchemas) {
   ASSERT_EQ(recebidas.size(), 1u);
   const std::string lote = dfe::ExtrairElemento(recebidas[0].Corpo, "gnreDadosMsg");
   ASSERT_EQ(lote.rfind("<TLote_GNRE versao=\"2.00\" xmlns=\"http://www.gnre.pe.gov.br\">", 0), 0u);
-  for (const auto& e : ValidarNoSchema(lote, (Pasta / "schemas" / "GNRE_v2.00.xsd").string())) ADD_FAILURE() << e;
+  for (const auto& e : ValidarNoSchema(lote, (Pasta / "schemas" / "GNRE_v2.00.xsd").string()))
+    ADD_FAILURE() << e;
 
   const auto oficial = std::filesystem::path(QUARVO_REFERENCE_DIR) / "gnre" / "xsd" / "lote_gnre_v2.00.xsd";
   if (!std::filesystem::exists(oficial)) GTEST_SKIP() << "schemas oficiais ausentes em " << oficial;
@@ -81,11 +84,13 @@ TEST_F(EnvioLoteTest, EnvelopeComoEnviado) {
     EXPECT_EQ(env.EnvelopeSoap,
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
               "<soap12:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-              "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"
-              "<soap12:Header><gnreCabecMsg xmlns=\"" + ns + "\"><cUF>35</cUF><versaoDados>" + c.versaoDados +
-              "</versaoDados></gnreCabecMsg></soap12:Header>"
-              "<soap12:Body><gnreDadosMsg xmlns=\"" + ns + "\">" + env.DadosMsg +
-              "</gnreDadosMsg></soap12:Body></soap12:Envelope>");
+              "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+              "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"
+              "<soap12:Header><gnreCabecMsg xmlns=\"" +
+                  ns + "\"><cUF>35</cUF><versaoDados>" + c.versaoDados +
+                  "</versaoDados></gnreCabecMsg></soap12:Header>"
+                  "<soap12:Body><gnreDadosMsg xmlns=\"" +
+                  ns + "\">" + env.DadosMsg + "</gnreDadosMsg></soap12:Body></soap12:Envelope>");
     EXPECT_EQ(env.DadosMsg.rfind(c.raizLote, 0), 0u);
     EXPECT_EQ(env.SoapAction, ns);
     // The bytes that reached the portal are the envelope.
@@ -105,8 +110,10 @@ TEST_F(EnvioLoteTest, ArquivosDasTrocasConformeAsDuasOpcoesDeSalvar) {
   const std::vector<Caso> casos = {
       {false, false, {}},
       {true, false, {ts + "-env-lot.xml", ts + "-rec.xml", r + "-ped-rec.xml", r + "-pro-rec.xml"}},
-      {true, true, {ts + "-env-lot-soap.xml", ts + "-env-lot.xml", ts + "-rec-soap.xml", ts + "-rec.xml",
-                    r + "-ped-rec-soap.xml", r + "-ped-rec.xml", r + "-pro-rec-soap.xml", r + "-pro-rec.xml"}},
+      {true,
+       true,
+       {ts + "-env-lot-soap.xml", ts + "-env-lot.xml", ts + "-rec-soap.xml", ts + "-rec.xml",
+        r + "-ped-rec-soap.xml", r + "-ped-rec.xml", r + "-pro-rec-soap.xml", r + "-pro-rec.xml"}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::to_string(c.geral) + std::to_string(c.webServices));
@@ -219,8 +226,8 @@ TEST_F(EnvioLoteTest, LoteAcimaDe300KbytesFalhaAntesDeEnviar) {
   const std::string erro = Erro([&] { Motor->Enviar(false); });
   const size_t tamanho = Motor->WebServices().Enviar().DadosMsg.size();
   ASSERT_GT(tamanho, 307200u);
-  EXPECT_EQ(erro, "Tamanho do XML de Dados superior a 300 Kbytes. Tamanho atual: " + std::to_string(tamanho / 1024) +
-                      " Kbytes");
+  EXPECT_EQ(erro, "Tamanho do XML de Dados superior a 300 Kbytes. Tamanho atual: " +
+                      std::to_string(tamanho / 1024) + " Kbytes");
   EsperarErroNoLog(erro);
   EXPECT_EQ(Portal->QuantidadeRecebida(), 0u);
 }
@@ -275,6 +282,54 @@ TEST_F(EnvioLoteTest, CertificadoVencidoParaAntesDeQualquerTrafego) {
   EXPECT_EQ(erro, "\r\nData de Validade do Certificado já expirou: " + vencimento);
   EsperarErroNoLog(erro);
   EXPECT_EQ(Portal->QuantidadeRecebida(), 0u);
+}
+
+// A guide record of the text-form result: fields at their 1-based positions.
+std::string RegistroGuiaTexto(int sequencial, char situacao, const std::string& linhaDigitavel) {
+  std::string r(1224, ' ');
+  const auto por = [&r](size_t pos, const std::string& v) { r.replace(pos - 1, v.size(), v); };
+  char seq[8];
+  std::snprintf(seq, sizeof seq, "%04d", sequencial);
+  por(1, "1");
+  por(2, seq);
+  por(6, std::string(1, situacao));
+  por(7, "MG");
+  por(9, "100102");
+  por(15, "2");
+  por(16, "  11222333000181");
+  por(223, "2");
+  por(916, "001");
+  por(919, std::string(60, '0'));
+  por(979, linhaDigitavel);
+  por(1071, "1");
+  por(1098, "0");
+  return r;
+}
+
+TEST_F(EnvioLoteTest, LoteProcessadoNoLayout100GravaAsGuiasEmTexto) {
+  TArquivosConfGNRE& arquivos = Motor->Configuracoes().Arquivos();
+  Motor->Configuracoes().Geral().SetVersaoDF(TVersaoGNRE::ve100);
+  arquivos.SetSalvarTXT(true);
+  arquivos.SetPathArqTXT((Pasta / "TXT").string());
+  AdicionarGuia(1201);
+  AdicionarGuia(1202);
+  const std::string processada = RegistroGuiaTexto(1, '0', std::string(44, '8') + "1234");
+  const std::string rejeitada = RegistroGuiaTexto(2, '1', std::string(48, '9'));
+  Portal->DefinirResultadoTexto(processada + "\n" + rejeitada + "\n");
+
+  ASSERT_TRUE(Motor->Enviar(false));
+
+  // Only the processed guide, named by its typeable line, holding its record.
+  const std::string nome = std::string(44, '8') + "1234-guia.txt";
+  EXPECT_EQ(Arquivos(Pasta / "TXT"), std::vector<std::string>{nome});
+  EXPECT_EQ(LerArquivo(Pasta / "TXT" / nome), processada + "\r\n");
+  const auto& resultado = Motor->WebServices().Retorno().GNRERetorno();
+  ASSERT_EQ(resultado.resGuia.Count(), 2u);
+  EXPECT_EQ(resultado.resGuia[0].NomeArq, (Pasta / "TXT" / nome).string());
+  EXPECT_EQ(resultado.resGuia[1].NomeArq, "");
+  // The sent guides' own documents are there; no returned guide is saved as XML.
+  for (const auto& arquivo : Arquivos(Pasta / "GNRE", true))
+    EXPECT_EQ(arquivo.find("-guia."), std::string::npos);
 }
 
 }  // namespace

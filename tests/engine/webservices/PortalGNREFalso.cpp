@@ -20,17 +20,20 @@ std::string Elemento(const std::string& nome, const std::string& valor) {
 
 std::string GuiaXml(const TGuiaProcessada& g) {
   const std::string linha = g.NossoNumero + std::string(48 - std::min<size_t>(48, g.NossoNumero.size()), '1');
-  const std::string barras = g.NossoNumero + std::string(44 - std::min<size_t>(44, g.NossoNumero.size()), '2');
-  return "<ns1:guia versao=\"2.00\">" + Elemento("situacaoGuia", g.Situacao) + Elemento("ufFavorecida", "MG") +
-         Elemento("tipoGnre", "0") +
-         "<ns1:contribuinteEmitente><ns1:identificacao><ns1:CNPJ>11222333000181</ns1:CNPJ></ns1:identificacao>" +
-         Elemento("razaoSocial", "EMPRESA TESTE LTDA") + Elemento("municipio", "50308") + Elemento("uf", "SP") +
-         "</ns1:contribuinteEmitente><ns1:itensGNRE><ns1:item>" + Elemento("receita", "100102") +
-         "<ns1:documentoOrigem tipo=\"10\">1201</ns1:documentoOrigem>" + Elemento("dataVencimento", g.Vencimento) +
-         "<ns1:valor tipo=\"11\">148.14</ns1:valor></ns1:item></ns1:itensGNRE>" + Elemento("valorGNRE", "148.14") +
-         Elemento("identificadorGuia", g.Identificador) + Elemento("dataLimitePagamento", g.Vencimento) +
-         Elemento("nossoNumero", g.NossoNumero) + Elemento("linhaDigitavel", linha) +
-         Elemento("codigoBarras", barras) + "</ns1:guia>";
+  const std::string barras =
+      g.NossoNumero + std::string(44 - std::min<size_t>(44, g.NossoNumero.size()), '2');
+  return "<ns1:guia versao=\"2.00\">" + Elemento("situacaoGuia", g.Situacao) +
+         Elemento("ufFavorecida", "MG") + Elemento("tipoGnre", "0") +
+         "<ns1:contribuinteEmitente><ns1:identificacao><ns1:CNPJ>11222333000181</ns1:CNPJ></"
+         "ns1:identificacao>" +
+         Elemento("razaoSocial", "EMPRESA TESTE LTDA") + Elemento("municipio", "50308") +
+         Elemento("uf", "SP") + "</ns1:contribuinteEmitente><ns1:itensGNRE><ns1:item>" +
+         Elemento("receita", "100102") + "<ns1:documentoOrigem tipo=\"10\">1201</ns1:documentoOrigem>" +
+         Elemento("dataVencimento", g.Vencimento) +
+         "<ns1:valor tipo=\"11\">148.14</ns1:valor></ns1:item></ns1:itensGNRE>" +
+         Elemento("valorGNRE", "148.14") + Elemento("identificadorGuia", g.Identificador) +
+         Elemento("dataLimitePagamento", g.Vencimento) + Elemento("nossoNumero", g.NossoNumero) +
+         Elemento("linhaDigitavel", linha) + Elemento("codigoBarras", barras) + "</ns1:guia>";
 }
 
 }  // namespace
@@ -71,6 +74,11 @@ void TPortalGNREFalso::DefinirGuias(const std::vector<TGuiaProcessada>& guias, c
   FPdfBase64 = pdf;
 }
 
+void TPortalGNREFalso::DefinirResultadoTexto(const std::string& texto) {
+  std::lock_guard trava(FMutex);
+  FResultadoTexto = texto;
+}
+
 std::vector<TRequisicaoRecebida> TPortalGNREFalso::Recebidas(const std::string& caminho) const {
   std::vector<TRequisicaoRecebida> r;
   for (auto& req : FServidor.Recebidas())
@@ -83,7 +91,8 @@ std::vector<std::string> TPortalGNREFalso::RespostasResultado() const {
   return FRespostasResultado;
 }
 
-std::string TPortalGNREFalso::RespostaRecibo(int codigo, const std::string& descricao, const std::string& numero) {
+std::string TPortalGNREFalso::RespostaRecibo(int codigo, const std::string& descricao,
+                                             const std::string& numero) {
   std::string recibo;
   if (codigo == 100)
     recibo = "<ns1:recibo>" + Elemento("numero", numero) + Elemento("dataHoraRecibo", "2026-03-08 14:30:05") +
@@ -98,20 +107,29 @@ std::string TPortalGNREFalso::RespostaRecibo(int codigo, const std::string& desc
 
 std::string TPortalGNREFalso::DescricaoResultado(int codigo) {
   switch (codigo) {
-    case 400: return "Lote recebido, aguardando processamento";
-    case 401: return "Lote em processamento";
-    case 402: return "Lote processado com sucesso";
-    case 403: return "Processado com pend&#xEA;ncia";
-    case 404: return "Erro no processamento do lote";
-    default: return "Situa&#xE7;&#xE3;o " + std::to_string(codigo);
+    case 400:
+      return "Lote recebido, aguardando processamento";
+    case 401:
+      return "Lote em processamento";
+    case 402:
+      return "Lote processado com sucesso";
+    case 403:
+      return "Processado com pend&#xEA;ncia";
+    case 404:
+      return "Erro no processamento do lote";
+    default:
+      return "Situa&#xE7;&#xE3;o " + std::to_string(codigo);
   }
 }
 
-std::string TPortalGNREFalso::RespostaResultado(int codigo, const std::string& descricao, const std::string& numero,
+std::string TPortalGNREFalso::RespostaResultado(int codigo, const std::string& descricao,
+                                                const std::string& numero,
                                                 const std::vector<TGuiaProcessada>& guias,
-                                                const std::string& pdfBase64) {
+                                                const std::string& pdfBase64, const std::string& texto) {
   std::string resultado;
-  if (codigo == 402 || codigo == 403) {
+  if ((codigo == 402 || codigo == 403) && !texto.empty()) {
+    resultado = Elemento("resultado", texto);
+  } else if (codigo == 402 || codigo == 403) {
     resultado = "<ns1:resultado>";
     for (const auto& g : guias) resultado += GuiaXml(g);
     if (!pdfBase64.empty()) resultado += Elemento("pdfGuias", pdfBase64);
@@ -121,8 +139,20 @@ std::string TPortalGNREFalso::RespostaResultado(int codigo, const std::string& d
          "<gnreRespostaMsg xmlns=\"http://www.gnre.pe.gov.br/webservice/GnreResultadoLote\">"
          "<ns1:TResultLote_GNRE xmlns:ns1=\"http://www.gnre.pe.gov.br\">" +
          Elemento("ambiente", "2") + Elemento("numeroRecibo", numero) + "<ns1:situacaoProcess>" +
-         Elemento("codigo", std::to_string(codigo)) + Elemento("descricao", descricao) + "</ns1:situacaoProcess>" +
-         resultado + "</ns1:TResultLote_GNRE></gnreRespostaMsg>" + kEnvelopeFim;
+         Elemento("codigo", std::to_string(codigo)) + Elemento("descricao", descricao) +
+         "</ns1:situacaoProcess>" + resultado + "</ns1:TResultLote_GNRE></gnreRespostaMsg>" + kEnvelopeFim;
+}
+
+std::string TPortalGNREFalso::RespostaConfigUF(const std::string& uf) {
+  std::string exige;
+  for (const char* campo : {"exigeUfFavorecida", "exigeReceita"}) exige += Elemento(campo, "S");
+  return std::string(kEnvelopeInicio) +
+         "<gnreRespostaMsg xmlns=\"http://www.gnre.pe.gov.br/webservice/GnreConfigUF\">"
+         "<ns1:TConfigUf xmlns:ns1=\"http://www.gnre.pe.gov.br\">" +
+         Elemento("ambiente", "2") + Elemento("uf", uf) + "<ns1:situacaoConsulta>" +
+         Elemento("codigo", "450") +
+         Elemento("descricao", "Consulta da configura&#xE7;&#xE3;o da UF realizada com sucesso") +
+         "</ns1:situacaoConsulta>" + exige + "</ns1:TConfigUf></gnreRespostaMsg>" + kEnvelopeFim;
 }
 
 TRespostaTeste TPortalGNREFalso::Atender(const TRequisicaoRecebida& req) {
@@ -137,10 +167,15 @@ TRespostaTeste TPortalGNREFalso::Atender(const TRequisicaoRecebida& req) {
     // The receipt asked for comes back in the reply, as the portal does.
     const size_t ini = req.Corpo.find("<numeroRecibo>");
     const size_t fim = req.Corpo.find("</numeroRecibo>");
-    const std::string numero =
-        ini == std::string::npos || fim == std::string::npos ? "" : req.Corpo.substr(ini + 14, fim - ini - 14);
-    r.Corpo = RespostaResultado(codigo, DescricaoResultado(codigo), numero, FGuias, FPdfBase64);
+    const std::string numero = ini == std::string::npos || fim == std::string::npos
+                                   ? ""
+                                   : req.Corpo.substr(ini + 14, fim - ini - 14);
+    r.Corpo =
+        RespostaResultado(codigo, DescricaoResultado(codigo), numero, FGuias, FPdfBase64, FResultadoTexto);
     FRespostasResultado.push_back(r.Corpo);
+  } else if (req.Caminho == kCaminhoConfigUF) {
+    const size_t ini = req.Corpo.find("<uf>");
+    r.Corpo = RespostaConfigUF(ini == std::string::npos ? "" : req.Corpo.substr(ini + 4, 2));
   } else {
     r.Status = 404;
     r.Corpo = "<html><body>Servi&#231;o inexistente</body></html>";

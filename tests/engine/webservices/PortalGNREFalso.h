@@ -37,6 +37,8 @@ class TPortalGNREFalso {
   // One code per result query, in order; the last one repeats.
   void DefinirResultados(const std::vector<int>& codigos);
   void DefinirGuias(const std::vector<TGuiaProcessada>& guias, const std::string& pdf = "");
+  // Layout 1.00: the processed lot's result as fixed-width text records.
+  void DefinirResultadoTexto(const std::string& texto);
 
   std::vector<quarvo::teste::TRequisicaoRecebida> Recebidas(const std::string& caminho) const;
   size_t QuantidadeRecebida() const { return FServidor.QuantidadeRecebida(); }
@@ -46,8 +48,11 @@ class TPortalGNREFalso {
   // The reply bodies as the portal writes them.
   static std::string RespostaRecibo(int codigo, const std::string& descricao, const std::string& numero);
   static std::string RespostaResultado(int codigo, const std::string& descricao, const std::string& numero,
-                                       const std::vector<TGuiaProcessada>& guias, const std::string& pdfBase64);
+                                       const std::vector<TGuiaProcessada>& guias,
+                                       const std::string& pdfBase64, const std::string& texto = "");
   static std::string DescricaoResultado(int codigo);
+  // A UF that demands the revenue and the due date, and nothing else.
+  static std::string RespostaConfigUF(const std::string& uf);
 
  private:
   quarvo::teste::TRespostaTeste Atender(const quarvo::teste::TRequisicaoRecebida& req);
@@ -60,6 +65,7 @@ class TPortalGNREFalso {
   size_t FConsultas = 0;
   std::vector<TGuiaProcessada> FGuias;
   std::string FPdfBase64;
+  std::string FResultadoTexto;
   std::vector<std::string> FRespostasResultado;
   quarvo::teste::TServidorTeste FServidor;  // last: its thread calls Atender
 };

@@ -23,11 +23,12 @@ inline std::vector<std::string> ValidarNoSchema(const std::string& xml, const st
       xmlSchemaNewParserCtxt(arquivoXsd.c_str()), xmlSchemaFreeParserCtxt);
   std::unique_ptr<xmlSchema, decltype(&xmlSchemaFree)> schema(xmlSchemaParse(pctx.get()), xmlSchemaFree);
   if (!schema) return {"schema ilegível: " + arquivoXsd};
-  std::unique_ptr<xmlSchemaValidCtxt, decltype(&xmlSchemaFreeValidCtxt)> vctx(xmlSchemaNewValidCtxt(schema.get()),
-                                                                              xmlSchemaFreeValidCtxt);
+  std::unique_ptr<xmlSchemaValidCtxt, decltype(&xmlSchemaFreeValidCtxt)> vctx(
+      xmlSchemaNewValidCtxt(schema.get()), xmlSchemaFreeValidCtxt);
   xmlSchemaSetValidStructuredErrors(vctx.get(), ColetarErroXmlCompat, &erros);
   std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
-      xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "mensagem.xml", "UTF-8", XML_PARSE_NONET), xmlFreeDoc);
+      xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "mensagem.xml", "UTF-8", XML_PARSE_NONET),
+      xmlFreeDoc);
   if (!doc) return {"XML mal formado"};
   if (xmlSchemaValidateDoc(vctx.get(), doc.get()) != 0 && erros.empty()) erros.push_back("inválido");
   return erros;

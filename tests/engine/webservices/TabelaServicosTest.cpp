@@ -71,7 +71,8 @@ TEST_F(TabelaServicosTest, VersaoDoSchemaPrevaleceSobreADaTabela) {
   for (const char* nome : {"GNRE_v2.00.xsd", "retGNRE_v1.00.xsd", "consReciGNRE_v1.00.xsd"})
     std::filesystem::remove(Pasta / "schemas" / nome);
   auto m = MotorCom(
-      "[GNRE_PE_H]\nGnreRecepcao_1.00=https://um\nGnreRecepcao_2.00=https://dois\nGnreOutro_1.50=https://outro\n");
+      "[GNRE_PE_H]\nGnreRecepcao_1.00=https://um\nGnreRecepcao_2.00=https://dois\nGnreOutro_1.50=https://"
+      "outro\n");
   const TEncontrado r = Ler(*m, TTipoAmbiente::taHomologacao, "GNRERecepcao", 2.0);
   EXPECT_EQ(r.URL, "https://dois");
   EXPECT_EQ(r.Versao, 1.0);
@@ -91,7 +92,8 @@ TEST_F(TabelaServicosTest, RedirecionamentosEMensagens) {
   };
   const Caso casos[] = {
       {"usar", "[GNRE_PE_H]\nUsar=GNRE_AN_H\n[GNRE_AN_H]\nGnreRecepcao=https://an\n", "https://an", ""},
-      {"usar em cadeia", "[GNRE_PE_H]\nUsar=A\n[A]\nUsar=B\n[B]\nGnreRecepcao_2.00=https://b\n", "https://b", ""},
+      {"usar em cadeia", "[GNRE_PE_H]\nUsar=A\n[A]\nUsar=B\n[B]\nGnreRecepcao_2.00=https://b\n", "https://b",
+       ""},
       {"circular", "[GNRE_PE_H]\nUsar=GNRE_PE_H\n", "",
        "Redirecionamento circular detectado: Sessão \"GNRE_PE_H\" no arquivo \"ZeltGNREServicos\""},
       {"circular a dois", "[GNRE_PE_H]\nUsar=A\n[A]\nUsar=gnre_pe_h\n", "",
@@ -101,14 +103,16 @@ TEST_F(TabelaServicosTest, RedirecionamentosEMensagens) {
       {"usar sem destino", "[GNRE_PE_H]\nUsar=GNRE_XX_H\n", "",
        "Sessão \"GNRE_XX_H\", não encontrada no arquivo \"ZeltGNREServicos\""},
       {"sem endereço", "[GNRE_PE_H]\nGnreRetRecepcao=https://r\n", "",
-       "URL para o serviço \"GNRERecepcao\" não encontrada na sessão \"GNRE_PE_H\" no arquivo \"ZeltGNREServicos\""},
+       "URL para o serviço \"GNRERecepcao\" não encontrada na sessão \"GNRE_PE_H\" no arquivo "
+       "\"ZeltGNREServicos\""},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     Log.clear();
     auto m = MotorCom(c.tabela);
     std::string url;
-    const std::string erro = Erro([&] { url = Ler(*m, TTipoAmbiente::taHomologacao, "GNRERecepcao", 2.0).URL; });
+    const std::string erro =
+        Erro([&] { url = Ler(*m, TTipoAmbiente::taHomologacao, "GNRERecepcao", 2.0).URL; });
     EXPECT_EQ(url, c.url);
     EXPECT_EQ(erro, c.erro);
     if (*c.erro) EsperarErroNoLog(c.erro);
@@ -132,8 +136,9 @@ TEST_F(TabelaServicosTest, ModeloEUfObrigatorios) {
   std::string url;
   EXPECT_EQ(Erro([&] { m->LerServicoDeParams("", "PE", TTipoAmbiente::taProducao, "GNRERecepcao", v, url); }),
             "ModeloDFe não pode ser vazio");
-  EXPECT_EQ(Erro([&] { m->LerServicoDeParams("GNRE", "", TTipoAmbiente::taProducao, "GNRERecepcao", v, url); }),
-            "UF não pode ser vazia");
+  EXPECT_EQ(
+      Erro([&] { m->LerServicoDeParams("GNRE", "", TTipoAmbiente::taProducao, "GNRERecepcao", v, url); }),
+      "UF não pode ser vazia");
   EsperarErroNoLog("UF não pode ser vazia");
 }
 

@@ -72,7 +72,8 @@ TEST_F(ZeltGNRETest, StatusDuranteOEnvio) {
   ASSERT_TRUE(Motor->Enviar(false));
   using enum TStatusZeltGNRE;
   // The result status holds through the whole polling.
-  EXPECT_EQ(vistos, (std::vector<TStatusZeltGNRE>{stGNRERecepcao, stGNREIdle, stGNRERetRecepcao, stGNREIdle}));
+  EXPECT_EQ(vistos,
+            (std::vector<TStatusZeltGNRE>{stGNRERecepcao, stGNREIdle, stGNRERetRecepcao, stGNREIdle}));
 
   vistos.clear();
   Motor->SetStatus(stGNREConsulta);
@@ -126,7 +127,8 @@ TEST_F(ZeltGNRETest, EmailSemComponenteDeEmail) {
   Motor->OnStatusChange = [&](TZeltDFe&) { vistos.push_back(Motor->Status()); };
   EXPECT_EQ(Erro([&] { Motor->EnviarEmail(TZeltEmail{}); }), "Componente ZeltMail não associado");
   EsperarErroNoLog("Componente ZeltMail não associado");
-  EXPECT_EQ(vistos, (std::vector<TStatusZeltGNRE>{TStatusZeltGNRE::stGNREEmail, TStatusZeltGNRE::stGNREIdle}));
+  EXPECT_EQ(vistos,
+            (std::vector<TStatusZeltGNRE>{TStatusZeltGNRE::stGNREEmail, TStatusZeltGNRE::stGNREIdle}));
 }
 
 TEST_F(ZeltGNRETest, OnTransmitSubstituiATroca) {
@@ -164,8 +166,8 @@ TEST_F(ZeltGNRETest, OnTransmitErrorRepeteOuTrata) {
     }
     resposta = TPortalGNREFalso::RespostaRecibo(100, "Lote recebido com Sucesso", "2600000000888");
   };
-  Motor->OnTransmitError = [&](int, int interno, const std::string&, const std::string& dados, const std::string&,
-                               bool& retentar, bool&) {
+  Motor->OnTransmitError = [&](int, int interno, const std::string&, const std::string& dados,
+                               const std::string&, bool& retentar, bool&) {
     codigos.push_back(interno);
     EXPECT_FALSE(dados.empty());
     retentar = true;
@@ -187,10 +189,10 @@ TEST_F(ZeltGNRETest, OnTransmitErrorRepeteOuTrata) {
 }
 
 TEST_F(ZeltGNRETest, FalhaDoTransporteChegaComQuebraDeLinha) {
-  // The portal answers 500 with a SOAP fault: an engine exception whose text
+  // An address the portal does not serve: an engine exception whose text
   // starts with a line break, then the facade's message.
-  auto req = Portal->Recebidas("/");
-  Motor->Configuracoes().WebServices().SetParams({"[GNRE_PE_H]", "GnreRecepcao=" + Portal->Url("/naoexiste")});
+  Motor->Configuracoes().WebServices().SetParams(
+      {"[GNRE_PE_H]", "GnreRecepcao=" + Portal->Url("/naoexiste")});
   AdicionarGuia(1201);
   const std::string erro = Erro([&] { Motor->Enviar(false); });
   EXPECT_EQ(erro.rfind("\r\nErro Interno: ", 0), 0u) << erro;
@@ -257,7 +259,8 @@ TEST_F(ZeltGNRETest, GravarArquivo) {
   const Caso casos[] = {
       {"a.xml", "<a>ção</a>", false, decl + "<a>ção</a>"},
       {"b.xml", "<a><-><->x<-><-></a>", true, decl + "<a>x</a>"},
-      {"c.xml", "<?xml version='1.0' encoding='utf-8'?><a/>", true, "<?xml version='1.0' encoding='utf-8'?><a/>"},
+      {"c.xml", "<?xml version='1.0' encoding='utf-8'?><a/>", true,
+       "<?xml version='1.0' encoding='utf-8'?><a/>"},
       // Bytes that are not UTF-8 are taken as Windows-1252 when the text is ours.
       {"d.xml", "<a>\xE7</a>", false, decl + "<a>ç</a>"},
       // A reply's bytes are kept as they came.
@@ -277,6 +280,71 @@ TEST_F(ZeltGNRETest, GravarArquivo) {
   EXPECT_EQ(Erro([&] { Motor->Gravar((Pasta / "x").string() + "/", "<f/>"); }),
             "Erro ao salvar.\r\nNome de arquivo não informado");
   EsperarErroNoLog("Erro ao salvar.\r\nNome de arquivo não informado");
+}
+
+TEST_F(ZeltGNRETest, ConsultaDaConfiguracaoDaUF) {
+  TGNREConsultaUF& cfg = Motor->WebServices().ConsultaUF();
+  cfg.Uf = "RJ";
+  cfg.receita = 100099;
+  EXPECT_TRUE(cfg.Executar());
+  EXPECT_EQ(cfg.codigo, 450);
+  EXPECT_EQ(cfg.Uf, "RJ");
+  EXPECT_EQ(cfg.exigeReceita, "S");
+  EXPECT_EQ(cfg.exigeUfFavorecida, "S");
+  EXPECT_EQ(cfg.exigeDataVencimento, "");
+  const auto req = Portal->Recebidas(TPortalGNREFalso::kCaminhoConfigUF).at(0);
+  EXPECT_NE(
+      req.Corpo.find("<gnreCabecMsg xmlns=\"http://www.gnre.pe.gov.br/webservice/GnreConfigUF\"><cUF>35</cUF>"
+                     "<versaoDados>1.00</versaoDados>"),
+      std::string::npos);
+  EXPECT_NE(req.Corpo.find(
+                "<TConsultaConfigUf xmlns=\"http://www.gnre.pe.gov.br\"><ambiente>2</ambiente><uf>RJ</uf>"),
+            std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(Pasta / "Docs" / "20260308143000-cfg.xml"));
+}
+
+TEST_F(ZeltGNRETest, MensagensVisiveisSoComVisualizar) {
+  std::vector<std::string> mostradas;
+  Motor->OnMostrarMensagem = [&](const std::string& m) { mostradas.push_back(m); };
+  AdicionarGuia(1201).GerarXML();
+  TGNRERecepcao& env = Motor->WebServices().Enviar();
+  ASSERT_TRUE(env.Executar());
+  EXPECT_TRUE(mostradas.empty());
+  Motor->Configuracoes().WebServices().SetVisualizar(true);
+  ASSERT_TRUE(env.Executar());
+  // Only the reply's summary is shown, not the start of the call.
+  ASSERT_EQ(mostradas.size(), 1u);
+  EXPECT_EQ(mostradas[0].rfind("Ambiente: 2 \r\nStatus Código: 100 \r\n", 0), 0u);
+  // A message the log handler took is not shown.
+  Motor->OnGerarLog = [](const std::string&, bool& tratado) { tratado = true; };
+  ASSERT_TRUE(env.Executar());
+  EXPECT_EQ(mostradas.size(), 1u);
+}
+
+TEST_F(ZeltGNRETest, FalhasDePreparoTambemChegamAoLog) {
+  // A guide without an identifier cannot be named when saved.
+  AdicionarGuia(1201).GNRE().c42_identificadorGuia = "NF/";
+  std::string erro;
+  try {
+    Motor->Enviar(false);
+  } catch (const EZeltGNREException& e) {
+    erro = e.what();  // raised again as it was
+  }
+  EXPECT_EQ(erro, "ID Inválido. Impossível Salvar XML");
+  EsperarErroNoLog(erro);
+
+  // A certificate that cannot be opened while the lot is prepared.
+  Motor->Guias().Clear();
+  Log.clear();
+  AdicionarGuia(1201);
+  Motor->Configuracoes().Certificados().SetSenha("errada");
+  erro = Erro([&] { Motor->Enviar(false); });
+  EXPECT_FALSE(erro.empty());
+  EsperarErroNoLog(erro);
+  EXPECT_EQ(
+      std::count_if(Log.begin(), Log.end(), [](const std::string& l) { return l.rfind("ERRO: ", 0) == 0; }),
+      1);
+  EXPECT_EQ(Portal->QuantidadeRecebida(), 0u);
 }
 
 }  // namespace
