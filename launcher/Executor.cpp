@@ -84,6 +84,7 @@ TConfigLauncher ConfigDaPasta(const std::string& pasta) {
   TConfigLauncher config;
   config.ChavePublica = pasta + "QuarvoAtualizacao.pub";
   config.Download.PastasCA = {pasta + "certificados/AC"};
+  config.PastaPrograma = pasta;
   return config;
 }
 
@@ -122,7 +123,9 @@ void ExecutarComando(const TComandoLauncher& c, const TLogLauncher& log, const T
     registrar("assinatura do fabricante conferida");
   } else if (c.Nome == "closeapp") {
     registrar("encerrando \"" + c.Texto("source") + "\"");
-    EncerrarPrograma(c.Texto("source"), c.Inteiro("retry", kTentativasPadrao),
+    std::string programa = c.Texto("source");
+    if (programa.find('/') == std::string::npos) programa = config.PastaPrograma + programa;
+    EncerrarPrograma(programa, c.Inteiro("retry", kTentativasPadrao),
                      c.Inteiro("interval", kIntervaloPadraoMs), registrar);
   } else if (c.Nome == "wait") {
     long long ms = TempoDeEspera(c);

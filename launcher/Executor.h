@@ -22,10 +22,15 @@ enum TCodigoSaida : int {
 struct TConfigLauncher {
   std::string ChavePublica;  // PEM file; empty = no key, so every download is refused
   TOpcoesDownload Download;
+  // Folder (with its final "/") whose programs "closeapp" may end when the
+  // list names a program without a folder; empty = that name in any folder.
+  std::string PastaPrograma;
 };
 
 // The set-up of an installation folder (with its final "/"): the key file
-// "QuarvoAtualizacao.pub" and the authorities in "certificados/AC" beside the launcher.
+// "QuarvoAtualizacao.pub" and the authorities in "certificados/AC" beside the
+// launcher, and "closeapp" limited to the programs of that folder (another
+// installation, or a test, running the same program is left alone).
 TConfigLauncher ConfigDaPasta(const std::string& pasta);
 
 // File the launcher leaves in the folder of the program it starts again after

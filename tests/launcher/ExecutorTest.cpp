@@ -218,6 +218,23 @@ INSTANTIATE_TEST_SUITE_P(Casos, FecharPrograma,
                            return std::string(info.param.Nome);
                          });
 
+// The launcher of an installation ends only that installation's program.
+TEST_F(Executor, CloseappFromAnInstallationLeavesOtherFoldersAlone) {
+  const std::string nome = NomeUnico("qci");
+  std::filesystem::create_directory(FPasta / "a");
+  std::filesystem::create_directory(FPasta / "b");
+  pid_t daqui = IniciarSleep(FPasta / "a" + "/" + nome, false);
+  pid_t outra = IniciarSleep(FPasta / "b" + "/" + nome, false);
+  FFilhos = {daqui, outra};
+  FConfig.PastaPrograma = FPasta / "a/";
+  EXPECT_EQ(Executar("[{'command':'closeapp','source':'" + nome + ".exe','retry':2,'interval':100}]"), csSucesso)
+      << Log();
+  int status = AguardarFilho(daqui, 1000);
+  ASSERT_NE(status, -1) << Log();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_TRUE(ProcessoAtivo(outra));
+}
+
 struct TCasoIniciar {
   const char* Nome;
   std::string NaLista;  // file name the list gives
