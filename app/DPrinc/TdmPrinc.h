@@ -48,6 +48,10 @@ class TdmPrinc {
   }
   QString getCodAmbiente() const;
 
+  // The current version of the program at the update host; empty when it
+  // answers 404. Any other failure throws.
+  QString VerificarVersao() const;
+
   const QString& DirApp() const { return FDirApp; }
   const QString& NomeArqLog() const { return FNomeArqLog; }
   const QString& BDadosGNRE() const { return FBDadosGNRE; }
