@@ -142,6 +142,7 @@ void TWebServicesConf::Assign(const TWebServicesConf& Source) {
   FNomeRecurso = Source.FNomeRecurso;
   FParams = Source.FParams;
   FTimeZoneConf = Source.FTimeZoneConf;
+  FUrlIBGE = Source.FUrlIBGE;
 }
 
 void TWebServicesConf::GravarIni(IniFile& AIni) const {

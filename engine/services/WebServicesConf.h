@@ -16,6 +16,7 @@ class TConfiguracoes;
 class TWebServicesConf {
  public:
   static constexpr const char* kNomeRecursoPadrao = "ZeltServicos";
+  static constexpr const char* kUrlIBGEPadrao = "https://servicodados.ibge.gov.br";
 
   explicit TWebServicesConf(TConfiguracoes& AOwner);
   virtual ~TWebServicesConf() = default;
@@ -90,6 +91,11 @@ class TWebServicesConf {
   const std::vector<std::string>& Params() const { return FParams; }
   void SetParams(const std::vector<std::string>& AValue) { FParams = AValue; }
 
+  // Address of the IBGE localities service (municipality names of returned
+  // guides); the application may point it elsewhere.
+  const std::string& UrlIBGE() const { return FUrlIBGE; }
+  void SetUrlIBGE(const std::string& AValue) { FUrlIBGE = AValue; }
+
   // Name of the built-in address table and of its file beside the program.
   const std::string& NomeRecurso() const { return FNomeRecurso; }
   void SetNomeRecurso(const std::string& AValue) { FNomeRecurso = AValue; }
@@ -117,6 +123,7 @@ class TWebServicesConf {
   TTimeZoneConf FTimeZoneConf;
   std::vector<std::string> FParams;
   std::string FNomeRecurso = kNomeRecursoPadrao;
+  std::string FUrlIBGE = kUrlIBGEPadrao;
 };
 
 // Splits 8-bit text into lines (CR LF, LF or CR); bytes that are not UTF-8
