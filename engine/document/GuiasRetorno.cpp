@@ -321,19 +321,28 @@ bool TGuiasRetorno::LerTXT(const std::string& texto) {
 
   bool lido = false;
   const size_t primeira = FItens.size();
-  ParaCadaRegistro(registros, [&](char tipo, std::string_view linha) {
-    if (tipo == '0') {
-      LerCabecalhoTexto(TRegistroTexto(linha), FInfoCabec);
-      lido = true;
-    } else if (tipo == '1') {
-      TGNRERetorno g;
-      LerGuiaTexto(TRegistroTexto(linha), g);
-      Add().GNRE() = std::move(g);
-      lido = true;
-    }
-  });
-  // The header describes the lot: every guide of this text carries it.
-  for (size_t i = primeira; i < FItens.size(); ++i) FItens[i]->GNRE().InfoCabec = FInfoCabec;
+  // The header describes the lot: every guide of this text carries it, also
+  // when a later record fails.
+  const auto darCabecalho = [&] {
+    for (size_t i = primeira; i < FItens.size(); ++i) FItens[i]->GNRE().InfoCabec = FInfoCabec;
+  };
+  try {
+    ParaCadaRegistro(registros, [&](char tipo, std::string_view linha) {
+      if (tipo == '0') {
+        LerCabecalhoTexto(TRegistroTexto(linha), FInfoCabec);
+        lido = true;
+      } else if (tipo == '1') {
+        TGNRERetorno g;
+        LerGuiaTexto(TRegistroTexto(linha), g);
+        Add().GNRE() = std::move(g);
+        lido = true;
+      }
+    });
+  } catch (...) {
+    darCabecalho();
+    throw;
+  }
+  darCabecalho();
   return lido;
 }
 
