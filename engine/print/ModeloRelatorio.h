@@ -43,6 +43,7 @@ struct TObjetoRelatorio {
   bool Italico = false;
   Qt::Alignment Alinhamento = Qt::AlignLeft | Qt::AlignTop;
   bool Quebrar = false;  // word wrap inside the box
+  bool QuebrarEmQualquerPonto = false;  // quebrar="qualquer": long texts without spaces
   int Rotacao = 0;       // 0 or 90 (text reads bottom to top)
   // Lines and frames.
   double Espessura = 0.2;  // millimetres

@@ -25,7 +25,7 @@ void Texto(QPainter& p, const TObjetoRelatorio& o, const Escala& e) {
   f.setItalic(o.Italico);
   p.setFont(f);
   p.setPen(Qt::black);
-  const int flags = static_cast<int>(o.Alinhamento) | (o.Quebrar ? Qt::TextWordWrap : 0);
+  const int flags = static_cast<int>(o.Alinhamento) | (o.QuebrarEmQualquerPonto ? Qt::TextWrapAnywhere : o.Quebrar ? Qt::TextWordWrap : 0);
   const QRectF caixa = e(o.Caixa);
   if (o.Rotacao == 90) {
     p.save();
