@@ -6,8 +6,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <memory>
+
+#include <QImage>
 
 #include "GuiasExemplo.h"
 #include "TestPaths.h"
@@ -82,19 +83,29 @@ TEST_F(GuiaPdfTest, ThreeGuidesScanBackToTheirBarCodesAndPix) {
   ASSERT_TRUE(fs::exists(impressora.ArquivoPDF));
   if (!Ferramenta("pdftoppm") || !Ferramenta("zbarimg")) GTEST_SKIP() << "pdftoppm ou zbarimg ausente";
 
-  // Kept in the build folder: tests/guia_pdf/pagina-N.png.
-  ASSERT_EQ(std::system(("pdftoppm -r 300 -png '" + impressora.ArquivoPDF + "' '" + (saida / "pagina").string() + "'")
+  // Kept in the build folder: tests/guia_pdf/pagina-N.png. Each copy of a
+  // page is cut out and scanned on its own.
+  constexpr int kDpi = 300;
+  ASSERT_EQ(std::system(("pdftoppm -r " + std::to_string(kDpi) + " -png '" + impressora.ArquivoPDF + "' '" +
+                         (saida / "pagina").string() + "'")
                             .c_str()),
             0);
+  auto px = [](double mm) { return static_cast<int>(mm * kDpi / 25.4); };
   for (int n = 1; n <= 3; ++n) {
-    SCOPED_TRACE(n);
     const TGNRERetorno& g = guias[n - 1];
     ASSERT_EQ(g.CodigoBarras.size(), 44u);
-    std::vector<std::string> esperado(3, "I2/5:" + g.CodigoBarras);
-    // PIX only on the two taxpayer copies, and only when the guide has it.
-    if (!g.qrcodePayload.empty()) esperado.insert(esperado.end(), 2, "QR-Code:" + g.qrcodePayload);
-    std::sort(esperado.begin(), esperado.end());
-    EXPECT_EQ(Ler(saida / ("pagina-" + std::to_string(n) + ".png")), esperado);
+    const QImage pagina(QString::fromStdString((saida / ("pagina-" + std::to_string(n) + ".png")).string()));
+    ASSERT_FALSE(pagina.isNull());
+    for (int via = 1; via <= 3; ++via) {
+      SCOPED_TRACE("guia " + std::to_string(n) + ", via " + std::to_string(via));
+      const fs::path recorte = saida / ("guia-" + std::to_string(n) + "-via-" + std::to_string(via) + ".png");
+      pagina.copy(0, px(8 + (via - 1) * 93.5), pagina.width(), px(92)).save(QString::fromStdString(recorte.string()));
+      std::vector<std::string> esperado{"I2/5:" + g.CodigoBarras};
+      // PIX only on the taxpayer's copies, and only when the guide has it.
+      if (!g.qrcodePayload.empty() && via > 1) esperado.push_back("QR-Code:" + g.qrcodePayload);
+      std::sort(esperado.begin(), esperado.end());
+      EXPECT_EQ(Ler(recorte), esperado);
+    }
   }
 }
 
