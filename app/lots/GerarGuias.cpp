@@ -1,7 +1,8 @@
 #include "lots/GerarGuias.h"
 
-#include "print/ZeltGNREGuiaFR.h"
+#include "core/DialogService.h"
 #include "document/GuiasRetorno.h"
+#include "print/ZeltGNREGuiaFR.h"
 #include "services/ZeltGNRE.h"
 
 namespace quarvo {
@@ -35,6 +36,25 @@ int ImprimirGuiasLoteGNRE(zelt::TZeltGNRE& AMotor, const std::string& AXmlRet) {
   if (guias.Count() == 0) return 0;
   guias.Imprimir();
   return static_cast<int>(guias.Count());
+}
+
+void GerarGuiasLote(std::optional<int> AIdLote, const QString& ACodEnvio, zelt::TZeltGNRE& AMotor,
+                    IDialogService& ADialogos, const std::function<std::optional<QString>(int)>& AXmlRetLote,
+                    const std::function<void(int)>& AAbrirPdfsDare) {
+  if (!AIdLote) {
+    ADialogos.Aviso(QStringLiteral("Nenhum registro de lote encontrado na data informada."));
+    return;
+  }
+  if (ACodEnvio == QLatin1String("DARE-SP")) {
+    AAbrirPdfsDare(*AIdLote);
+    return;
+  }
+  const std::optional<QString> xmlRet = AXmlRetLote(*AIdLote);
+  if (!xmlRet) {
+    ADialogos.Aviso(QStringLiteral("Lote sem retorno processado."));
+    return;
+  }
+  ImprimirGuiasLoteGNRE(AMotor, xmlRet->toStdString());
 }
 
 }  // namespace quarvo

@@ -1,7 +1,10 @@
 #pragma once
 // Guide output of a GNRE lot ("Gerar Guias"): the guide printer of the main
 // window and the printing of the guides a stored lot result returned.
+#include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zelt {
@@ -24,5 +27,15 @@ std::unique_ptr<zelt::TZeltGNREGuiaFR> CriarImpressoraGuias(zelt::TZeltGNRE& AMo
 // is printed and nothing is shown. Template, conversion and printer errors
 // reach the caller.
 int ImprimirGuiasLoteGNRE(zelt::TZeltGNRE& AMotor, const std::string& AXmlRet);
+
+class IDialogService;
+
+// The button "Gerar Guias" on the current lot of the lot list (none when the
+// list is empty): DARE-SP lots go to AAbrirPdfsDare(lot id); GNRE lots print
+// their stored result (AXmlRetLote: XML_RET of a lot, none without a result
+// row). Warnings go through ADialogos; errors reach the caller.
+void GerarGuiasLote(std::optional<int> AIdLote, const QString& ACodEnvio, zelt::TZeltGNRE& AMotor,
+                    IDialogService& ADialogos, const std::function<std::optional<QString>(int)>& AXmlRetLote,
+                    const std::function<void(int)>& AAbrirPdfsDare);
 
 }  // namespace quarvo

@@ -2,6 +2,7 @@
 
 
 
+#include "RecordingDialogService.h"
 #include "TestPaths.h"
 #include "document/GuiasRetorno.h"
 #include "lots/GerarGuias.h"
@@ -82,4 +83,28 @@ TEST_F(GerarGuiasTest, MissingTemplateReachesTheCaller) {
     EXPECT_STREQ(e.what(), "Caminho do arquivo de impressão da Guia \"/nao/existe/GNRE_GUIA.fr3\" inválido.");
   }
   EXPECT_TRUE(previews.empty());
+}
+
+TEST_F(GerarGuiasTest, TheButtonOnTheCurrentLot) {
+  quarvo::test::RecordingDialogService dialogos;
+  std::vector<int> dare, consultados;
+  auto xmlRet = [&](int id) -> std::optional<QString> {
+    consultados.push_back(id);
+    if (id == 9) return std::nullopt;  // no result row
+    return QString::fromStdString(Resultado(Guia("0", "1") + Guia("0", "2")));
+  };
+  auto abrirDare = [&](int id) { dare.push_back(id); };
+
+  quarvo::GerarGuiasLote(std::nullopt, {}, motor, dialogos, xmlRet, abrirDare);
+  quarvo::GerarGuiasLote(7, "DARE-SP", motor, dialogos, xmlRet, abrirDare);
+  quarvo::GerarGuiasLote(9, "GNRE", motor, dialogos, xmlRet, abrirDare);
+  EXPECT_EQ(dialogos.Textos("aviso"),
+            QStringList({"Nenhum registro de lote encontrado na data informada.", "Lote sem retorno processado."}));
+  EXPECT_EQ(dare, std::vector<int>{7});
+  EXPECT_TRUE(previews.empty());
+
+  quarvo::GerarGuiasLote(4, "GNRE", motor, dialogos, xmlRet, abrirDare);
+  EXPECT_EQ(consultados, (std::vector<int>{9, 4}));
+  EXPECT_EQ(previews, std::vector<int>{2});
+  EXPECT_EQ(dialogos.mensagens.size(), 2u);
 }
