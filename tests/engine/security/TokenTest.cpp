@@ -5,6 +5,7 @@
 #include <libp11.h>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
+#include <spawn.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -19,9 +20,10 @@ constexpr const char* kModulo = "/usr/lib/softhsm/libsofthsm2.so";
 constexpr const char* kPin = "1234";
 constexpr const char* kRotulo = "TOKEN QUARVO";
 
-// Runs in a child process, so this process loads the module only through
-// the engine: generates the key on the token and stores a certificate for
-// it, signed by the test CA. Returns 0 on success.
+// Runs in a child process (this executable started again, see below), so
+// the test process loads the module only through the engine: generates the
+// key on the token and stores a certificate for it, signed by the test CA.
+// Returns 0 on success.
 int PrepararToken(const quarvo::teste::TCertificadoTeste& ca) {
   PKCS11_CTX* ctx = PKCS11_CTX_new();
   if (PKCS11_CTX_load(ctx, kModulo) != 0) return 1;
@@ -76,6 +78,23 @@ int PrepararToken(const quarvo::teste::TCertificadoTeste& ca) {
   return 0;
 }
 
+std::string LerTexto(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// The child: started with ZELT_PREPARAR_TOKEN naming the folder that holds
+// the CA; it prepares the token before main() and exits. (Forking the test
+// process instead could deadlock on a lock held by another thread.)
+const bool kFilho = [] {
+  const char* pasta = std::getenv("ZELT_PREPARAR_TOKEN");
+  if (!pasta) return false;
+  quarvo::teste::TCertificadoTeste ca;
+  ca.CertPem = LerTexto(std::filesystem::path(pasta) / "ca.pem");
+  ca.ChavePem = LerTexto(std::filesystem::path(pasta) / "ca.key");
+  ::_exit(PrepararToken(ca));
+}();
+
 class TokenTest : public SegurancaTest {
  protected:
   static void SetUpTestSuite() {
@@ -89,12 +108,17 @@ class TokenTest : public SegurancaTest {
     const std::string init = std::string("softhsm2-util --init-token --free --label \"") + kRotulo +
                              "\" --pin " + kPin + " --so-pin 5678 >/dev/null";
     if (std::system(init.c_str()) != 0) return;
-    const auto ca = P().Pki.Ca();
-    const pid_t filho = ::fork();
-    if (filho == 0) ::_exit(PrepararToken(ca));
+    quarvo::teste::GravarArquivoTeste((Raiz() / "ca.pem").string(), P().Pki.Ca().CertPem);
+    quarvo::teste::GravarArquivoTeste((Raiz() / "ca.key").string(), P().Pki.Ca().ChavePem);
+    ::setenv("ZELT_PREPARAR_TOKEN", Raiz().c_str(), 1);
+    char exe[] = "/proc/self/exe";
+    char* argv[] = {exe, nullptr};
+    pid_t filho = -1;
+    const int rc = ::posix_spawn(&filho, exe, nullptr, nullptr, argv, environ);
+    ::unsetenv("ZELT_PREPARAR_TOKEN");
     int status = 0;
-    ::waitpid(filho, &status, 0);
-    Pronto() = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (rc == 0) ::waitpid(filho, &status, 0);
+    Pronto() = rc == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!Pronto()) std::fprintf(stderr, "preparação do token falhou: %d\n", WEXITSTATUS(status));
   }
   static void TearDownTestSuite() {
