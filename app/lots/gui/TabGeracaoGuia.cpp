@@ -155,6 +155,8 @@ void TabGeracaoGuia::CarregarEmitentes() {
 }
 
 void TabGeracaoGuia::CarregarUfs() {
+  // Without a database (its creation failed) there is nothing to choose.
+  if (!FDm.Conectado()) return;
   const QStringList marcados = cbUfs->Marcados();
   cbUfs->DefinirItens(FDm.getListaUfsNotas().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
   for (const QString& uf : marcados) cbUfs->Marcar(uf, true);
