@@ -52,6 +52,7 @@ TabGeracaoGuia::TabGeracaoGuia(TdmPrinc& dm, IDialogService& dialogos, QWidget* 
   for (QDateEdit* d : {edDtEmisIni, edDtEmisFim}) {
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    d->setMinimumWidth(105);
   }
   auto* linhaDatas = new QHBoxLayout(grupoDatas);
   linhaDatas->addWidget(edDtEmisIni);
@@ -59,9 +60,9 @@ TabGeracaoGuia::TabGeracaoGuia(TdmPrinc& dm, IDialogService& dialogos, QWidget* 
   linhaDatas->addWidget(edDtEmisFim);
 
   cbEmitente = new QComboBox(this);
-  cbEmitente->setMinimumWidth(260);
+  cbEmitente->setMinimumWidth(200);
   cbUfs = new CheckedComboBox(this);
-  cbUfs->setMinimumWidth(120);
+  cbUfs->setMinimumWidth(90);
   btAbrirNotas = new QPushButton(QStringLiteral("Abrir"), this);
   cbExibirNfUFEmitente = new QCheckBox(QStringLiteral("Exibir Notas com mesma UF do Emitente"), this);
   cbExibirNFProcessadas = new QCheckBox(QStringLiteral("Exibir Notas com Guias Processadas"), this);
