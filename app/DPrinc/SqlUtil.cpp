@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "Rotinas/Rotinas.h"
-#include "common/Win1252.h"
 
 namespace quarvo::sql {
 
@@ -28,14 +27,12 @@ zelt::Currency LerDinheiro(const QVariant& valor) {
 
 zelt::Currency Centavos(zelt::Currency valor) { return StrToCurrPonto(QString::fromStdString(valor.Format(2))); }
 
-QVariant BlobTexto(const QString& texto) {
-  return QByteArray::fromStdString(zelt::Utf8ToWin1252(texto.toStdString()));
-}
+QVariant BlobTexto(const QString& texto) { return texto.toUtf8(); }
 
 QString LerBlobTexto(const QVariant& valor) {
   if (valor.isNull()) return {};
   if (valor.typeId() == QMetaType::QString) return valor.toString();
-  return QString::fromStdString(zelt::Win1252ToUtf8(valor.toByteArray().toStdString()));
+  return QString::fromUtf8(valor.toByteArray());
 }
 
 QVariant Inteiro(const std::optional<int>& v) { return v ? QVariant(*v) : QVariant(QMetaType::fromType<int>()); }

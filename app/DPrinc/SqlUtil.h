@@ -26,7 +26,8 @@ zelt::Currency LerDinheiro(const QVariant& valor);   // exact; 0 for null
 // halves away from zero.
 zelt::Currency Centavos(zelt::Currency valor);
 
-// Text blobs hold Windows-1252 text over this connection.
+// Text blobs travel as UTF-8 over this connection, whatever the column's
+// character set: the server converts to and from what the column stores.
 QVariant BlobTexto(const QString& texto);
 QString LerBlobTexto(const QVariant& valor);
 
