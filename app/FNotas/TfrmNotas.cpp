@@ -17,7 +17,9 @@
 #include "lots/ExecucaoMotor.h"
 #include "lots/GuiasRetModel.h"
 #include "lots/ResultadoLote.h"
+#include "lots/SelecaoNotas.h"
 #include "lots/dare/LoteDareSP.h"
+#include "lots/gui/CheckedComboBox.h"
 #include "lots/gui/TabGeracaoGuia.h"
 #include "lots/gui/TabLotesEnvio.h"
 #include "lots/gui/TabRespostaWS.h"
@@ -57,7 +59,7 @@ TfrmNotas::TfrmNotas(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent)
       [this](const QString& l) { FTabResposta->Detalhes()->appendPlainText(l); });
   FDare = std::make_unique<TLoteDareSP>(FDm, FDialogos, aoLog);
 
-  FTabImportar = new TabImportarXml(FPaginas);
+  FTabImportar = new TabImportarXml(FDm, FDialogos, FPaginas);
   FTabGeracao = new TabGeracaoGuia(FDm, FDialogos, FPaginas);
   FTabLotes = new TabLotesEnvio(FDm, FDialogos, *FResultado, *cdsGuiasRet, *FDare, [this] { ConfigurarComponente(); },
                                 FPaginas);
@@ -110,6 +112,9 @@ void TfrmNotas::FormCreate() {
   FPaginas->setTabVisible(FPaginas->indexOf(FTabResposta), false);
   FPaginas->setCurrentWidget(FTabImportar);
   FDirArqXml = FDm.getParam(QStringLiteral("Geral"), QStringLiteral("DirArqXml"), QString());
+  FTabImportar->DefinirDirArqXml(FDirArqXml);
+  // Newly imported notes may bring new destination UFs to choose from.
+  connect(FTabImportar, &TabImportarXml::NotasImportadas, FTabGeracao, &TabGeracaoGuia::CarregarUfs);
 }
 
 void TfrmNotas::Log(const QString& msg) {
@@ -156,8 +161,8 @@ void TfrmNotas::btEnviarLoteClick() {
     bt->setEnabled(true);
     QGuiApplication::restoreOverrideCursor();
   });
-  if (FTabGeracao->TextoUfs() == QLatin1String("SP")) {
-    const int id = FDare->EnviarLoteDareSP(FTabGeracao->DadosEmitente());
+  if (FTabGeracao->cbUfs->Texto() == QLatin1String("SP")) {
+    const int id = FDare->EnviarLoteDareSP(FTabGeracao->Selecao().DadosEmitente());
     if (id > 0) FTabLotes->ExibirGuiasDareSP(id);
   } else {
     EnviarLoteGNRE();
@@ -167,7 +172,7 @@ void TfrmNotas::btEnviarLoteClick() {
 }
 
 void TfrmNotas::EnviarLoteGNRE() {
-  TDadosEmitente emitente = FTabGeracao->DadosEmitente();
+  TDadosEmitente emitente = FTabGeracao->Selecao().DadosEmitente();
   const int id = FEnvio->EnviarLoteGNRE(FDadosLote->NotasSelecionadas(), emitente);
   if (id > 0) FTabLotes->ConsultarLote(id);
 }

@@ -1,7 +1,9 @@
 // The road of one lot through the program's windows, offscreen, against the
-// stand-in GNRE portal: notes opened and marked on the guide tab, "Enviar
-// Lote", the lot recorded from its receipt, its result processed and listed
-// on "Lotes de Envio".
+// stand-in GNRE portal: NF-e files imported, the notes opened and marked on
+// the guide tab, "Enviar Lote", the lot recorded from its receipt, its result
+// processed and listed on "Lotes de Envio".
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QImage>
 #include <QLineEdit>
@@ -10,12 +12,14 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
 
+#include "../import/FixturasNFe.h"
 #include "DPrinc/TListasModel.h"
 #include "DPrinc/TNotasModel.h"
 #include "DPrinc/TdmPrinc.h"
@@ -24,6 +28,11 @@
 #include "RecordingDialogService.h"
 #include "TempInstall.h"
 #include "gui/Startup.h"
+#include "import/ImportacaoNotas.h"
+#include "import/ListaArquivos.h"
+#include "import/PesquisaArquivos.h"
+#include "import/gui/TabImportarXml.h"
+#include "lots/gui/CheckedComboBox.h"
 #include "lots/GuiasRetModel.h"
 #include "lots/gui/TabGeracaoGuia.h"
 #include "lots/gui/TabLotesEnvio.h"
@@ -67,7 +76,7 @@ class LotesJanelaTest : public QObject {
   std::unique_ptr<RecordingDialogService> dialogos;
   std::unique_ptr<TPortalGNREFalso> portal;
   TInicio inicio;
-  TDadosEmitente emitente;
+  int IdEmitente = 0;
 
   TdmPrinc& Dm() { return *inicio.dm; }
   TfrmNotas& Janela() { return *inicio.janela; }
@@ -80,36 +89,55 @@ class LotesJanelaTest : public QObject {
     return q.next() ? q.value(0) : QVariant();
   }
 
-  // Stored as the import leaves them: the issuer and its notes to MG of today.
+  // NF-e files of today to MG written to a folder and imported through the "Importar XML" tab.
   void ImportarNotas(const QStringList& numeros, const QString& docEmitente = kCnpj) {
+    QTemporaryDir pasta;
     for (const QString& numero : numeros) {
-      TNota n;
-      n.Id = Dm().getNewGenerator("ID_NOTAS");
-      n.ChaveNfe = QString("3526031122233300018155001") + numero.rightJustified(9, u'0') + "1000000011";
-      n.DataEmissao = QDateTime(QDate::currentDate(), QTime(10, 0));
-      n.EmitenteCnpjCpf = docEmitente;
-      n.ValorNota = zelt::Currency::FromUnits(1000);
-      n.ImportadoEm = QDateTime::currentDateTime();
-      n.DestCnpjCpf = "04252011000110";
-      n.DestInscEstadual = "0623079040081";
-      n.DestNome = "Comércio e Distribuição Ltda";
-      n.DestCodMunic = "3106200";
-      n.ValorIcmsUfDest = zelt::Currency::FromRaw(1234500);
-      n.ValorFcp = zelt::Currency::FromRaw(246900);
-      n.IdEmitente = docEmitente == kCnpj ? emitente.Id : emitente.Id + 1000;
-      n.NumeroNf = numero;
-      n.SerieNf = "1";
-      n.DestUf = "MG";
-      Dm().GravarNota(n);
+      test::NFeFixture f;
+      f.nNF = numero;
+      f.emitCNPJ = docEmitente;
+      f.emitNome = docEmitente == kCnpj ? QStringLiteral("EMPRESA TESTE LTDA") : QStringLiteral("OUTRA EMPRESA LTDA");
+      f.chave = "3526" + docEmitente + "55001" + numero.rightJustified(9, u'0') + "1000001234";
+      f.dhEmi = QDate::currentDate().toString(Qt::ISODate) + "T10:00:00-03:00";
+      f.destCNPJ = "04252011000110";
+      f.destIE = "0623079040081";
+      f.vICMSUFDest = "123.45";
+      f.vFCPUFDest = "24.69";
+      test::Gravar(pasta.filePath(numero + "-" + docEmitente + ".xml"), f.Xml());
     }
+    TabImportarXml& imp = *Janela().TabImportar();
+    Janela().Paginas()->setCurrentWidget(&imp);
+    imp.edDirArq->setText(pasta.path());
+    imp.edDataIni->setDate(QDate::currentDate());
+    QTest::mouseClick(imp.btPesqArq, Qt::LeftButton);
+    imp.Pesquisa().AguardarFim();
+    QCOMPARE(imp.Lista().rowCount(), int(numeros.size()));
+    if (imp.Lista().QtdeSelecionadas() == 0) QTest::mouseClick(imp.cbMarcarDesmarcar, Qt::LeftButton);
+    QTest::mouseClick(imp.btImportNF, Qt::LeftButton);
+    imp.Importacao().AguardarFim();
+    QCOMPARE(Valor(QString("select count(*) from NOTAS where EMITENTE_CNPJ_CPF = '%1'").arg(docEmitente)).toInt(),
+             int(numeros.size()));
+    IdEmitente = Valor(QString("select ID from EMITENTE where CNPJ_CPF = '%1'").arg(kCnpj)).toInt();
   }
 
-  // The guide tab: the issuer's notes of today for `ufs`, every one marked.
+  // The guide tab: the issuer's notes of today for `ufs` opened, every one marked by a click on its row.
   void AbrirEMarcarNotas(const QString& ufs = QStringLiteral("MG")) {
-    Geracao().DefinirSelecao(emitente, ufs, QDate::currentDate(), QDate::currentDate());
-    Geracao().AbrirNotas();
+    TabGeracaoGuia& g = Geracao();
+    Janela().Paginas()->setCurrentWidget(&g);
+    g.cbEmitente->setCurrentIndex(g.cbEmitente->findData(IdEmitente));
+    for (const QString& uf : g.cbUfs->Itens()) g.cbUfs->Marcar(uf, ufs.split(',').contains(uf));
+    g.edDtEmisIni->setDate(QDate::currentDate());
+    g.edDtEmisFim->setDate(QDate::currentDate());
+    QTest::mouseClick(g.btAbrirNotas, Qt::LeftButton);
     TNotasModel& notas = *Dm().fdNotas();
-    for (int i = 0; i < notas.rowCount(); ++i) notas.SetSelec(i, true);
+    QVERIFY(notas.rowCount() > 0);
+    const int coluna = notas.Coluna(QStringLiteral("NUMERO_NF"));
+    for (int i = 0; i < notas.rowCount(); ++i) {
+      const QModelIndex celula = g.dbgNotas->model()->index(i, coluna);
+      g.dbgNotas->scrollTo(celula);
+      QTest::mouseClick(g.dbgNotas->viewport(), Qt::LeftButton, {}, g.dbgNotas->visualRect(celula).center());
+    }
+    QCOMPARE(Dm().QtdeNotasSelec(), notas.rowCount());
   }
 
   void AbrirLotes() {
@@ -152,25 +180,6 @@ class LotesJanelaTest : public QObject {
     // the window is seen turning meanwhile.
     Janela().ZeltGNRE1().OnAguardar = [](uint32_t) { QThread::msleep(150); };
 
-    emitente = {};
-    emitente.Id = Dm().getNewGenerator("ID_EMITENTE");
-    emitente.CNPJ_CPF = kCnpj;
-    emitente.Nome = "EMPRESA TESTE LTDA";
-    emitente.Endereco = "Rua da Bahia";
-    emitente.EnderecoNumero = "1578";
-    emitente.CodMunicipio = "3550308";
-    emitente.UF = "SP";
-    emitente.CEP = "30130005";
-    TEmitente e;
-    e.Id = emitente.Id;
-    e.Nome = emitente.Nome;
-    e.CnpjCpf = emitente.CNPJ_CPF;
-    e.Uf = emitente.UF;
-    e.Endereco = emitente.Endereco;
-    e.EnderecoNumero = emitente.EnderecoNumero;
-    e.CodMunic = emitente.CodMunicipio;
-    e.Cep = emitente.CEP;
-    Dm().GravarEmitente(e);
     Janela().show();
   }
 
@@ -192,7 +201,7 @@ class LotesJanelaTest : public QObject {
     portal->DefinirGuias({{"0", "2026000000000017", "0000012301"}, {"1", "", "0000012401"}});
     AbrirLotes();
     AbrirEMarcarNotas();
-    QCOMPARE(Dm().QtdeNotasSelec(), 2);
+    QCOMPARE(Dm().QtdeNotasSelec(), 2);  // the other issuer's note is not listed
 
     // The receipt is recorded before the first result query.
     int consultasAoGravar = -1;
@@ -295,7 +304,7 @@ class LotesJanelaTest : public QObject {
     ImportarNotas({"123", "777"});
     TEmitenteUf ie;
     ie.Id = 1;
-    ie.IdEmitente = emitente.Id;
+    ie.IdEmitente = IdEmitente;
     ie.Uf = "MG";
     ie.InscEstadual = "ISENTO";
     Dm().GravarEmitenteUf(ie);

@@ -1,49 +1,67 @@
 #pragma once
-// Tab "Geração da Guia de Recolhimento": the notes of one issuer, period and
-// UF choice, opened for marking and sent as a lot. This is the small form the
-// send action relies on: the choice is made through DefinirSelecao; the grid
-// and its filters come with the note selection.
-#include <QDate>
+// Tab "Geração da Guia de Recolhimento": choose notes of a period and send them as a lot.
 #include <QWidget>
+#include <memory>
 
-#include "lots/DadosEmitente.h"
-
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
 class QPushButton;
 class QTableView;
 
 namespace quarvo {
 
+class CheckedComboBox;
 class IDialogService;
 class TdmPrinc;
+class TSelecaoNotas;
 
 class TabGeracaoGuia : public QWidget {
   Q_OBJECT
  public:
   TabGeracaoGuia(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent = nullptr);
+  ~TabGeracaoGuia() override;
 
-  // The issuer, the checked UFs (joined by commas) and the emission period of the next opening.
-  void DefinirSelecao(const TDadosEmitente& emitente, const QString& ufs, const QDate& ini, const QDate& fim);
-  // Reopens the notes with the current choice; the send action calls it after a lot.
+  TSelecaoNotas& Selecao() const { return *FSelecao; }
+  // Refills the UF choices from the stored notes (after an import).
+  void CarregarUfs();
+  // Refills the issuer choices from the issuer list.
+  void CarregarEmitentes();
+
+  void btAbrirNotasClick();
+  // Reopens the notes with the current choices; the send action calls it after a lot.
   void AbrirNotas();
-  // True when a note is marked; otherwise a warning and false.
   bool ExisteNotaSelecionada();
-  const TDadosEmitente& DadosEmitente() const { return FDadosEmitente; }
-  // The checked UFs as the UF combo shows them.
-  QString TextoUfs() const { return FUfs; }
+  void cbMarcarDesmarcar2MouseUp();
+  void dbgNotasTitleClick(int coluna);
 
+  QDateEdit* edDtEmisIni;
+  QDateEdit* edDtEmisFim;
+  QComboBox* cbEmitente;
+  CheckedComboBox* cbUfs;
+  QPushButton* btAbrirNotas;
+  QCheckBox* cbExibirNfUFEmitente;
+  QCheckBox* cbExibirNFProcessadas;
   QTableView* dbgNotas;
+  QCheckBox* cbMarcarDesmarcar2;
+  QLabel* lbReg;
   QPushButton* btEnviarLote;
 
  signals:
   // "Enviar Lote" pressed with at least one note marked.
   void EnviarLote();
 
+ protected:
+  bool eventFilter(QObject* obj, QEvent* ev) override;
+
  private:
+  void dbgNotasCellClick(int linha);
+  void MostrarColunas();
+
   TdmPrinc& FDm;
   IDialogService& FDialogos;
-  TDadosEmitente FDadosEmitente;
-  QString FUfs;
-  QDate FIni, FFim;
+  std::unique_ptr<TSelecaoNotas> FSelecao;
 };
 
 }  // namespace quarvo
