@@ -25,6 +25,7 @@
 #include "DPrinc/TdmPrinc.h"
 #include "PkiTeste.h"
 #include "PortalGNREFalso.h"
+#include "ServidorTeste.h"
 #include "RecordingDialogService.h"
 #include "TempInstall.h"
 #include "gui/Startup.h"
@@ -90,7 +91,8 @@ class LotesJanelaTest : public QObject {
   }
 
   // NF-e files of today to MG written to a folder and imported through the "Importar XML" tab.
-  void ImportarNotas(const QStringList& numeros, const QString& docEmitente = kCnpj) {
+  void ImportarNotas(const QStringList& numeros, const QString& docEmitente = kCnpj, const QString& destUf = "MG",
+                     const QString& emitUf = "SP") {
     QTemporaryDir pasta;
     for (const QString& numero : numeros) {
       test::NFeFixture f;
@@ -100,6 +102,8 @@ class LotesJanelaTest : public QObject {
       f.chave = "3526" + docEmitente + "55001" + numero.rightJustified(9, u'0') + "1000001234";
       f.dhEmi = QDate::currentDate().toString(Qt::ISODate) + "T10:00:00-03:00";
       f.destCNPJ = "04252011000110";
+      f.destUF = destUf;
+      f.emitUF = emitUf;
       f.destIE = "0623079040081";
       f.vICMSUFDest = "123.45";
       f.vFCPUFDest = "24.69";
@@ -347,6 +351,30 @@ class LotesJanelaTest : public QObject {
     QTest::mouseClick(Lotes().btProcXmlRes, Qt::LeftButton);
     QCOMPARE(Janela().GuiasRet().rowCount(), 1);
     QCOMPARE(portal->Recebidas(TPortalGNREFalso::kCaminhoResultado).size(), consultas);
+  }
+
+  void spSozinhoVaiAoDareSemOMotorGNRE() {
+    teste::TOpcoesServidor opcoes;
+    opcoes.Tls = false;
+    teste::TServidorTeste dare(opcoes, [](const teste::TRequisicaoRecebida&) {
+      teste::TRespostaTeste r;
+      r.Status = 500;
+      r.Corpo = "{}";
+      return r;
+    });
+    Dm().GravarParam("Servicos", "UrlDareHomologacao", QString::fromStdString(dare.Url("/")));
+    ImportarNotas({"500"}, kCnpj, "SP", "MG");
+    AbrirEMarcarNotas("SP");
+    QTest::mouseClick(Geracao().btEnviarLote, Qt::LeftButton);
+    QCOMPARE(portal->QuantidadeRecebida(), size_t(0));
+    QCOMPARE(dare.Recebidas().size(), size_t(1));
+    QCOMPARE(dare.Recebidas()[0].Caminho, std::string("/dare-lote/emitir"));
+    const QStringList log = LinhasLog();
+    QVERIFY2(log.contains("Enviando Lote Dare - SP...") && log.contains("Cód. Status: 500"), qPrintable(log.join('\n')));
+    QCOMPARE(Valor("select count(*) from LOTE_ENVIO").toInt(), 0);
+    QCOMPARE(Janela().Paginas()->currentWidget(), static_cast<QWidget*>(&Lotes()));
+    QVERIFY(Geracao().btEnviarLote->isEnabled());
+    QVERIFY(!QGuiApplication::overrideCursor());
   }
 
   void botoesDosLotesSemLoteOuSemRetorno() {

@@ -82,9 +82,14 @@ TabLotesEnvio::TabLotesEnvio(TdmPrinc& dm, IDialogService& dialogos, TResultadoL
   dbgGuiaRet = NovaGrade(this);
   dbgGuiaRet->setModel(&FGuiasRet);
   dbgGuiaRet->setItemDelegateForColumn(TGuiasRetModel::SIT_GUIA, new TSituacaoGuiaDelegate(dbgGuiaRet));
-  dbgGuiaRet->setColumnWidth(TGuiasRetModel::SIT_GUIA, 170);
+  for (const auto& [coluna, largura] : {std::pair{TGuiasRetModel::SIT_GUIA, 170}, {TGuiasRetModel::UF_FAV, 55},
+                                        {TGuiasRetModel::NUM_NF, 75}, {TGuiasRetModel::SER_NF, 60},
+                                        {TGuiasRetModel::TIPO_GNRE, 65}, {TGuiasRetModel::VALOR, 80},
+                                        {TGuiasRetModel::IDENTIF_GUIA, 90}})
+    dbgGuiaRet->setColumnWidth(coluna, largura);
   DBMemo1 = new QPlainTextEdit(this);
   DBMemo1->setReadOnly(true);
+  DBMemo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   DBMemo1->setMaximumWidth(300);
   auto* guias = new QHBoxLayout;
   guias->addWidget(dbgGuiaRet, 1);
