@@ -275,8 +275,8 @@ class LotesJanelaTest : public QObject {
     QCOMPARE(CorSituacao(0), QColor(0, 255, 0));
     QCOMPARE(CorSituacao(1), QColor(255, 0, 0));
     QCOMPARE(Janela().TabResposta()->Detalhes()->toPlainText().count(QString(19, u'-')), 2);
-    if (qEnvironmentVariableIsSet("QUARVO_CAPTURA"))
-      Janela().grab().save(qEnvironmentVariable("QUARVO_CAPTURA"));
+    if (const QString dir = qEnvironmentVariable("QUARVO_SCREENSHOTS"); !dir.isEmpty())
+      Janela().grab().save(dir + "/lotes-envio.png");
 
     // The lot list moving empties the returned guides.
     Dm().fdLoteEnvio()->Fechar();
@@ -351,6 +351,28 @@ class LotesJanelaTest : public QObject {
     QTest::mouseClick(Lotes().btProcXmlRes, Qt::LeftButton);
     QCOMPARE(Janela().GuiasRet().rowCount(), 1);
     QCOMPARE(portal->Recebidas(TPortalGNREFalso::kCaminhoResultado).size(), consultas);
+
+    // Another row picked in the lot grid empties the returned guides; "Resultado do
+    // processamento" works on the row picked.
+    QDateTime data = QDateTime::currentDateTime();
+    Dm().GravarLoteEnvio(data, Dm().getCodAmbiente(), "100", "2600000000099");
+    AbrirLotes();
+    QTableView* lotes = Lotes().dbgLoteEnvio;
+    const auto clicarLote = [&](const QString& recibo) {
+      const int linha = *Dm().fdLoteEnvio()->Procurar([&](const TLoteEnvio& l) { return l.NumRecibo == recibo; });
+      const QModelIndex celula = lotes->model()->index(linha, 1);
+      QTest::mouseClick(lotes->viewport(), Qt::LeftButton, {}, lotes->visualRect(celula).center());
+    };
+    clicarLote("2600000000088");
+    QTest::mouseClick(Lotes().btProcXmlRes, Qt::LeftButton);
+    QCOMPARE(Janela().GuiasRet().rowCount(), 1);
+    QVERIFY(!Lotes().DBMemo1->toPlainText().isEmpty());
+    clicarLote("2600000000099");
+    QCOMPARE(Janela().GuiasRet().rowCount(), 0);
+    QVERIFY(Lotes().DBMemo1->toPlainText().isEmpty());
+    dialogos->mensagens.clear();
+    QTest::mouseClick(Lotes().btProcXmlRes, Qt::LeftButton);
+    QCOMPARE(dialogos->Textos("aviso"), QStringList{"Lote sem retorno processado."});
   }
 
   void spSozinhoVaiAoDareSemOMotorGNRE() {
