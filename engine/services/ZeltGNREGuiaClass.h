@@ -30,9 +30,13 @@ class TZeltGNREGuiaClass : public IGNREGuiaImpressao {
   void ImprimirGuia(const TGNRERetorno* AGuia = nullptr) override;
   void ImprimirGuiaPDF(const TGNRERetorno* AGuia = nullptr) override;
 
+  // PathPDF trimmed, or the program's folder + "pdf" when empty; the folder
+  // is created when missing and the result ends with a separator.
+  std::string GetPathPDF() const;
+
   std::string Sistema;
   std::string Usuario;
-  std::string PathPDF;
+  std::string PathPDF;     // read it through GetPathPDF
   std::string ArquivoPDF;  // full name of the last PDF written
   std::string Impressora;  // empty: the default printer
   bool MostrarPreview = true;

@@ -1,0 +1,58 @@
+#include "DareServico.h"
+
+#include <stdexcept>
+
+#include "DPrinc/TdmPrinc.h"
+#include "common/HttpCliente.h"
+
+namespace quarvo {
+
+namespace {
+
+const char* const kBaseProducao = "https://apigateway.fazenda.sp.gov.br/dare-icms";
+const char* const kBaseHomologacao = "https://apigateway-hml.fazenda.sp.gov.br/dare-icms";
+// The access keys the service issued to the maker; a PARAM row replaces them.
+const char* const kChaveProducao = "Qv7Kp2Lm9Xr4Tz8Nw3Hs6Bd1Fg5Jc0Ya";
+const char* const kChaveHomologacao = "Hm4Rt8Wq2Zx6Vb1Nc5Kj9Lp3Sd7Gf0Ue";
+
+}  // namespace
+
+TEnderecoDare EnderecoServicoDare(const TdmPrinc& dm, const QString& codAmbiente) {
+  const bool producao = codAmbiente == QStringLiteral("1");
+  const QString grupo = QStringLiteral("Servicos");
+  QString base = producao ? dm.getParam(grupo, QStringLiteral("UrlDareProducao"), QString::fromLatin1(kBaseProducao))
+                          : dm.getParam(grupo, QStringLiteral("UrlDareHomologacao"), QString::fromLatin1(kBaseHomologacao));
+  while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+  const QString chave =
+      producao ? dm.getParam(grupo, QStringLiteral("ApiKeyDareProducao"), QString::fromLatin1(kChaveProducao))
+               : dm.getParam(grupo, QStringLiteral("ApiKeyDareHomologacao"), QString::fromLatin1(kChaveHomologacao));
+  return {base + QStringLiteral("/dare-lote/emitir"), chave};
+}
+
+THttpResp EnviarRequisicaoDare(const TEnderecoDare& endereco, const QString& corpo, const QString& pastaCA) {
+  zelt::THttpRequisicao req;
+  req.Metodo = "POST";
+  req.Url = endereco.Url.toStdString();
+  req.Corpo = corpo.toUtf8().toStdString();
+  req.Cabecalhos = {"api-key: " + endereco.ApiKey.toStdString(), "Content-Type: application/json"};
+  req.TimeoutMs = 60000;
+  req.PastasCA = {pastaCA.toStdString()};
+  const zelt::THttpResposta resp = zelt::ExecutarHttp(req);
+  if (resp.Falhou()) {
+    QString motivo = QString::fromStdString(resp.DescErro);
+    if (zelt::ErroDeCertificadoServidor(resp.CodigoErro))
+      motivo = QStringLiteral("o certificado do servidor não é confiável (%1). Se a autoridade certificadora "
+                              "for legítima, copie o certificado dela para a pasta \"%2\".")
+                   .arg(motivo, pastaCA);
+    else if (zelt::ErroDeTimeout(resp.CodigoErro))
+      motivo = QStringLiteral("o serviço não respondeu em 60 segundos");
+    throw std::runtime_error(
+        QStringLiteral("Falha na comunicação com o serviço DARE-SP: %1").arg(motivo).toStdString());
+  }
+  THttpResp r;
+  r.RespStr = QString::fromUtf8(resp.Corpo.data(), static_cast<qsizetype>(resp.Corpo.size()));
+  r.StatusCode = static_cast<int>(resp.Status);
+  return r;
+}
+
+}  // namespace quarvo

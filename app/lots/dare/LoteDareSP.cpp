@@ -1,0 +1,200 @@
+#include "LoteDareSP.h"
+
+#include <QDir>
+#include <QFile>
+#include <stdexcept>
+
+#include "DPrinc/TNotasModel.h"
+#include "DPrinc/TdmPrinc.h"
+#include "Rotinas/Rotinas.h"
+#include "core/DialogService.h"
+#include "core/QtClock.h"
+#include "lots/NotaGuia.h"
+#include "lots/dare/DareJson.h"
+#include "lots/dare/DarePastas.h"
+#include "lots/dare/DareServico.h"
+#include "lots/dare/DareZip.h"
+
+namespace quarvo {
+
+namespace {
+
+const QString kErro = QStringLiteral("*** ERRRO ***");
+const QString kDare = QStringLiteral("DARE-SP");
+
+TNotaGuia NotaDare(const TNota& n) {
+  TNotaGuia g;
+  g.NumeroNf = n.NumeroNf;
+  g.SerieNf = n.SerieNf;
+  g.DestUf = n.DestUf;
+  g.DataEmissao = n.DataEmissao;
+  g.ValorIcmsUfDest = n.ValorIcmsUfDest;
+  g.ValorFcp = n.ValorFcp;
+  return g;
+}
+
+QString Vencimento(const QDateTime& d) {
+  return d.date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00.000-00:00");
+}
+
+}  // namespace
+
+TLoteDareSP::TLoteDareSP(TdmPrinc& dm, IDialogService& dialogos, std::function<void(const QString&)> log)
+    : FDm(dm), FDialogos(dialogos), FLog(std::move(log)) {}
+
+QString TLoteDareSP::PastaCA() const { return FDm.DirApp() + QStringLiteral("/certificados/AC"); }
+
+nlohmann::ordered_json TLoteDareSP::MontarLoteDare(const TDadosEmitente& emitente) {
+  auto& lista = FDm.cdsNFEnvioLote();
+  lista.clear();
+  const QDate hoje = QtClock::Now().date();
+  nlohmann::ordered_json itens = nlohmann::ordered_json::array();
+  const TNotasModel& notas = *FDm.fdNotas();
+  for (int i = 0; i < notas.rowCount(); ++i) {
+    if (!notas.Selec(i)) continue;
+    const TNota& n = notas.Linha(i);
+    itens.push_back(MontarItemDare(emitente, NotaDare(n), hoje));
+    TNFEnvioLote linha;
+    linha.NumItem = static_cast<int>(lista.size());
+    linha.Id = n.Id;
+    linha.Numero = ZerosEsquerda(n.NumeroNf, 9);
+    linha.Serie = ZerosEsquerda(n.SerieNf, 3);
+    linha.DestUf = n.DestUf;
+    lista.push_back(linha);
+  }
+  return MontarCorpoDare(std::move(itens));
+}
+
+void TLoteDareSP::AtualizarItemDare(int indice, const nlohmann::json& item) {
+  auto& lista = FDm.cdsNFEnvioLote();
+  auto it = std::find_if(lista.begin(), lista.end(), [&](const TNFEnvioLote& l) { return l.NumItem == indice; });
+  if (it == lista.end()) return;
+  it->DareValor = StrToCurrPonto(TextoMembroDare(item, "valorTotal"));
+  it->DareVencto = QtClock::ToQDateTime(StrISOToDateTime(TextoMembroDare(item, "dataVencimento")));
+  it->DareCodBarras = TextoMembroDare(item, "codigoBarra44");
+  it->DareLinhaDig = TextoMembroDare(item, "codigoBarra48");
+  it->DareNumControle = TextoMembroDare(item, "numeroControleDarePrincipal");
+}
+
+QString TLoteDareSP::GravarSituacaoDare(int idLote, const QString& situacao) {
+  auto lista = FDm.cdsNFEnvioLote();
+  std::sort(lista.begin(), lista.end(), [](const auto& a, const auto& b) { return a.NumItem < b.NumItem; });
+  nlohmann::ordered_json resumo = nlohmann::ordered_json::array();
+  for (const TNFEnvioLote& l : lista) {
+    FDm.GravarStatusNotas(l.Numero, l.Serie, l.DestUf, situacao, idLote);
+    if (situacao != QStringLiteral("0")) continue;
+    nlohmann::ordered_json o;
+    o["numNF"] = l.Numero.toStdString();
+    o["serieNF"] = l.Serie.toStdString();
+    o["destUF"] = l.DestUf.toStdString();
+    o["idLoteEnvio"] = std::to_string(idLote);
+    o["valorDare"] = l.DareValor.ToDouble();
+    o["dataVencimentoDare"] = Vencimento(l.DareVencto).toStdString();
+    o["codBarrasDare"] = l.DareCodBarras.toStdString();
+    o["linhaDigitavelDare"] = l.DareLinhaDig.toStdString();
+    o["numControleDare"] = l.DareNumControle.toStdString();
+    resumo.push_back(std::move(o));
+  }
+  if (resumo.empty()) return {};
+  const QString texto = QString::fromStdString(resumo.dump());
+  SalvarJsonDareSP(texto, idLote);
+  return texto;
+}
+
+void TLoteDareSP::SalvarJsonDareSP(const QString& texto, int idLote) {
+  const QString nome = getDirJsonDareSP(FDm.DirApp(), QtClock::Now().date()) + QLatin1Char('/') +
+                       QString::number(idLote) + QStringLiteral("-pro-rec.json");
+  QFile f(nome);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write((texto + QStringLiteral("\r\n")).toUtf8()) < 0)
+    throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                                 .arg(QDir::toNativeSeparators(nome), f.errorString())
+                                 .toStdString());
+}
+
+int TLoteDareSP::EnviarLoteDareSP(const TDadosEmitente& emitente) {
+  int resultado = 0;
+  FCodAmbiente = FDm.getCodAmbiente();
+  const nlohmann::ordered_json corpo = MontarLoteDare(emitente);
+  Log(QStringLiteral("Enviando Lote Dare - SP..."));
+  try {
+    const THttpResp resp = EnviarRequisicaoDare(EnderecoServicoDare(FDm, FCodAmbiente),
+                                                QString::fromStdString(corpo.dump()), PastaCA());
+    if (resp.StatusCode != 200) {
+      Log(kErro);
+      Log(QStringLiteral("Cód. Status: ") + QString::number(resp.StatusCode));
+      if (resp.StatusCode == 500) Log(QStringLiteral("Erro 500 é falha de conexão tente novamente."));
+      return 0;
+    }
+    Log(QStringLiteral("Processando retorno do Lote Dare - SP..."));
+    const nlohmann::json retorno = nlohmann::json::parse(resp.RespStr.toStdString(), nullptr, false);
+    if (retorno.is_discarded() || !retorno.is_object()) return 0;
+    if (!retorno.contains("erro")) throw std::runtime_error("Value 'erro' not found");
+    const nlohmann::json& erro = retorno.at("erro");
+    const bool ok = erro.is_object() && erro.contains("estaOk") && erro.at("estaOk").is_boolean() &&
+                    erro.at("estaOk").get<bool>();
+    if (!ok) {
+      const nlohmann::json mensagens =
+          erro.is_object() && erro.contains("mensagens") ? erro.at("mensagens") : nlohmann::json::array();
+      if (!mensagens.empty()) Log(kErro);
+      for (const auto& m : mensagens) Log(m.is_string() ? QString::fromStdString(m.get<std::string>()) : QString::fromStdString(m.dump()));
+      GravarSituacaoDare(0, QStringLiteral("1"));
+      return 0;
+    }
+
+    QDateTime agora = QtClock::Now();
+    const int idLote = FDm.GravarLoteEnvio(agora, FCodAmbiente, kDare, FDm.getNumReciboDareSP());
+    resultado = idLote;
+    const nlohmann::json itens = retorno.contains("itensParaGeracao") ? retorno.at("itensParaGeracao") : nlohmann::json::array();
+    int n = 0;
+    for (const auto& item : itens) {
+      AtualizarItemDare(n++, item);
+      FDm.GravarLoteItens(idLote, TextoMembroDare(item, "numeroControleDarePrincipal"), kDare, kDare, QString(),
+                          QString::fromStdString(item.dump()));
+    }
+    const QString pasta = getDirPdfDareSP(FDm.DirApp(), idLote);
+    const QStringList recusadas = ExtrairZipDareSP(TextoMembroDare(retorno, "zipDownload"), pasta, idLote);
+    for (const QString& nome : recusadas)
+      Log(QStringLiteral("Arquivo \"%1\" do ZIP do Lote Dare SP recusado: o nome aponta para fora da pasta do lote.").arg(nome));
+    const QString resumo = GravarSituacaoDare(idLote, QStringLiteral("0"));
+    FDm.GravarLoteRet(idLote, QStringLiteral("200"), QString(), resumo, pasta);
+    Log(QStringLiteral("Lote Dare SP: %1 gerado com sucesso.").arg(idLote));
+  } catch (const std::exception& e) {
+    Log(kErro);
+    Log(QStringLiteral("Erro: ") + QString::fromUtf8(e.what()));
+  }
+  return resultado;
+}
+
+std::vector<TGuiaDareExibida> TLoteDareSP::ExibirGuiasDareSP(int idLote) {
+  const std::vector<TDadosGuiaDareSP> linhas = FDm.AbrirDadosGuiaDareSP(idLote);
+  std::vector<TGuiaDareExibida> guias;
+  if (!linhas.empty() && !linhas.front().TxtJson.isEmpty()) SalvarJsonDareSP(linhas.front().TxtJson, idLote);
+  for (const auto& l : linhas) guias.push_back({l.NumeroNf, l.SerieNf, l.ValorGuia, l.DestUf, l.SituacaoGuia});
+  return guias;
+}
+
+void TLoteDareSP::SalvarPdfsLote(int idLote, const QString& pasta) {
+  int n = 0;
+  for (const TLoteEnvioRetPdf& pdf : FDm.AbrirLoteRetPdf(idLote)) {
+    ++n;
+    const QString nome = pasta + QStringLiteral("/Lote_%1_%2.pdf").arg(idLote).arg(n);
+    QFile f(nome);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(pdf.Pdf) != pdf.Pdf.size())
+      throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                                   .arg(QDir::toNativeSeparators(nome), f.errorString())
+                                   .toStdString());
+  }
+}
+
+void TLoteDareSP::AbrirPdfsDareSP(int idLote) {
+  const QString pasta = getDirPdfDareSP(FDm.DirApp(), idLote);
+  const QStringList filtro{QStringLiteral("*.pdf")};
+  QStringList pdfs = QDir(pasta).entryList(filtro, QDir::Files, QDir::Name);
+  if (pdfs.isEmpty()) {
+    SalvarPdfsLote(idLote, pasta);
+    pdfs = QDir(pasta).entryList(filtro, QDir::Files, QDir::Name);
+  }
+  for (const QString& arquivo : pdfs) FDialogos.AbrirArquivo(QDir(pasta).filePath(arquivo));
+}
+
+}  // namespace quarvo
