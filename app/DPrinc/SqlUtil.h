@@ -1,0 +1,38 @@
+#pragma once
+// Helpers of the data module's statements: prepared queries that throw with
+// the driver's message, and exact conversions of money and text blobs.
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+#include "common/Currency.h"
+
+namespace quarvo::sql {
+
+// A prepared statement; throws std::runtime_error with the driver's message.
+QSqlQuery Preparar(const QSqlDatabase& db, const QString& texto);
+// Executes; throws std::runtime_error with the driver's message.
+void Executar(QSqlQuery& q);
+
+// The driver binds NUMERIC parameters through a double and reads them back
+// into one; money therefore travels as decimal text. A money parameter is
+// written "cast(:NAME as varchar(24))" and a money column is selected
+// "cast(COL as varchar(24)) COL".
+QVariant Dinheiro(zelt::Currency valor);             // bound value, two decimals
+zelt::Currency LerDinheiro(const QVariant& valor);   // exact; 0 for null
+// The value as a NUMERIC(15,2) column keeps it: rounded to two decimals,
+// halves away from zero.
+zelt::Currency Centavos(zelt::Currency valor);
+
+// Text blobs travel as UTF-8 over this connection, whatever the column's
+// character set: the server converts to and from what the column stores.
+QVariant BlobTexto(const QString& texto);
+QString LerBlobTexto(const QVariant& valor);
+
+QVariant Inteiro(const std::optional<int>& v);        // null when empty
+std::optional<int> LerInteiro(const QVariant& v);     // empty for null
+QVariant DataHora(const QDateTime& dt);               // null for a null date-time
+
+}  // namespace quarvo::sql
