@@ -1,0 +1,13 @@
+#include <QApplication>
+
+int ExecutarJanelaTest(int argc, char** argv);
+int ExecutarInscricoesUfTest(int argc, char** argv);
+int ExecutarCertificadoTest(int argc, char** argv);
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  int falhas = 0;
+  for (auto executar : {ExecutarJanelaTest, ExecutarInscricoesUfTest, ExecutarCertificadoTest})
+    falhas += executar(argc, argv);
+  return falhas == 0 ? 0 : 1;
+}
