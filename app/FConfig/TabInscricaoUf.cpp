@@ -49,8 +49,8 @@ TabInscricaoUf::TabInscricaoUf(TdmPrinc& dm, IDialogService& dialogos, QWidget* 
   edInscEstadual = new QLineEdit;
   edInscEstadual->setObjectName(QStringLiteral("edInscEstadual"));
   edInscEstadual->setMaxLength(30);
-  edCodProduto = Numero("edCodProduto");
-  edCodReceita = Numero("edCodReceita");
+  edCodProduto = Numero("edInscCodProduto");
+  edCodReceita = Numero("edInscCodReceita");
   btInserir = new QPushButton(QStringLiteral("Inserir"));
   btInserir->setObjectName(QStringLiteral("btInserir"));
   btExcluir = new QPushButton(QStringLiteral("Excluir Insc. Selecinada"));

@@ -30,7 +30,7 @@ zelt::TDadosCertificado Dados(const std::string& subject, const std::string& iss
   d.SetIssuerName(issuer);
   d.NumeroSerie = serie;
   d.Tipo = tipo;
-  d.DataVenc = zelt::TDateTime::EncodeDateTime(2030, 1, 1, 0, 0, 0) + diasVenc;
+  d.DataVenc = zelt::TDateTime(zelt::TDateTime::EncodeDate(2030, 1, 1).Value + diasVenc);
   return d;
 }
 
@@ -52,7 +52,7 @@ class CertificadoTest : public QObject {
     const zelt::TListaCertificados lista = {
         Dados("C=BR, O=ICP-Brasil, CN=ALFA LTDA:11222333000181", "C=BR, CN=AC SOLUTI Multipla v5", "0A01",
               zelt::TSSLTipoCertificado::tpcA1, 0),
-        Dados("C=BR, O=ICP-Brasil, CN=BETA SA:44555666000199", "C=BR, CN=AC VALID RFB v5", "0B02",
+        Dados("C=BR, O=ICP-Brasil, CN=BETA SA:11444777000161", "C=BR, CN=AC VALID RFB v5", "0B02",
               zelt::TSSLTipoCertificado::tpcA3, 31),
     };
     TfrmSelecionarCertificado dlg(lista, {}, dialogos);
@@ -60,7 +60,7 @@ class CertificadoTest : public QObject {
     QCOMPARE(Controle<QLabel>(&dlg, "lblTexto")->text(), QStringLiteral("Selecione o Certificado que deseja utilizar:"));
     QTreeWidget* l = dlg.Lista();
     QCOMPARE(l->topLevelItemCount(), 2);
-    const QStringList esperado = {"BETA SA", "44555666000199", "AC VALID", "01/02/2030", "A3", "0B02"};
+    const QStringList esperado = {"BETA SA", "11444777000161", "AC VALID", "01/02/2030", "A3", "0B02"};
     for (int c = 0; c < esperado.size(); ++c) QCOMPARE(l->topLevelItem(1)->text(c), esperado[c]);
     QCOMPARE(l->topLevelItem(0)->text(4), QStringLiteral("A1"));
     QCOMPARE(dlg.NumeroSerie(), QStringLiteral("0A01"));  // the first row starts chosen

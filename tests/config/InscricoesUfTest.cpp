@@ -31,13 +31,15 @@ class InscricoesUfTest : public QObject {
     Controle<QComboBox>(&w, "cbEmitente")->setCurrentIndex(Controle<QComboBox>(&w, "cbEmitente")->findText(emitente));
     Controle<QComboBox>(&w, "cbUfInsc")->setCurrentIndex(Controle<QComboBox>(&w, "cbUfInsc")->findText(uf));
     Controle<QLineEdit>(&w, "edInscEstadual")->setText(ie);
-    Controle<QDoubleSpinBox>(&w, "edCodProduto")->setValue(produto);
-    Controle<QDoubleSpinBox>(&w, "edCodReceita")->setValue(receita);
+    Controle<QDoubleSpinBox>(&w, "edInscCodProduto")->setValue(produto);
+    Controle<QDoubleSpinBox>(&w, "edInscCodReceita")->setValue(receita);
   }
-  // The registrations as stored in the database.
+  // The registrations as stored in the database, by ID.
   std::vector<TEmitenteUf> DoBanco() {
     Dm().AbrirEmitenteUf();
-    return Dm().fdEmitenteUf()->Linhas();
+    auto linhas = Dm().fdEmitenteUf()->Linhas();
+    std::sort(linhas.begin(), linhas.end(), [](const auto& a, const auto& b) { return a.Id < b.Id; });
+    return linhas;
   }
 
  private slots:
@@ -59,7 +61,7 @@ class InscricoesUfTest : public QObject {
     QCOMPARE(Controle<QComboBox>(&w, "cbUfInsc")->currentIndex(), -1);
     QCOMPARE(Controle<QComboBox>(&w, "cbUfInsc")->count(), 27);
     QCOMPARE(Controle<QLineEdit>(&w, "edInscEstadual")->maxLength(), 30);
-    QCOMPARE(Controle<QDoubleSpinBox>(&w, "edCodProduto")->text().trimmed(), QString());  // zero shows empty
+    QCOMPARE(Controle<QDoubleSpinBox>(&w, "edInscCodProduto")->text().trimmed(), QString());  // zero shows empty
     QTableView* grade = w.TabInscricoes()->dbgInscUfDest();
     QStringList visiveis;
     for (int c = 0; c < grade->model()->columnCount(); ++c)

@@ -110,11 +110,11 @@ class JanelaTest : public QObject {
     linha("edProxyPorta", "Proxy", "Porta", "3128", "3128");
     linha("edProxyUser", "Proxy", "User", "joão", "joão");
     linha("edProxySenha", "Proxy", "Pass", "x y", "x y");
-    linha("ckSalvarArqs", "Arquivos", "Salvar", true, "1");
-    linha("ckPastaMensal", "Arquivos", "PastaMensal", true, "1");
-    linha("ckAdicionaLiteral", "Arquivos", "AddLiteral", true, "1");
+    linha("ckSalvarArqs", "Arquivos", "Salvar", false, "0");
+    linha("ckPastaMensal", "Arquivos", "PastaMensal", false, "0");
+    linha("ckAdicionaLiteral", "Arquivos", "AddLiteral", false, "0");
     linha("ckEmissaoPathGNRE", "Arquivos", "EmissaoPathGNRE", true, "1");
-    linha("ckSalvaPathEvento", "Arquivos", "SalvarPathEvento", true, "1");
+    linha("ckSalvaPathEvento", "Arquivos", "SalvarPathEvento", false, "0");
     linha("ckSepararPorCNPJ", "Arquivos", "SepararPorCNPJ", true, "1");
     linha("ckSepararPorModelo", "Arquivos", "SepararPorModelo", true, "1");
   }
