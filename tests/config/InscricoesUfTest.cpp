@@ -85,6 +85,7 @@ class InscricoesUfTest : public QObject {
     QFETCH(QString, foco);
     TfrmConfig w(Dm(), Dialogos());
     w.show();
+    w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     Preencher(w, emitente, uf, "123");
     Controle<QPushButton>(&w, "btInserir")->click();
@@ -159,6 +160,7 @@ class InscricoesUfTest : public QObject {
     Dm().GravarEmitenteUf({2, 2, "MT", "MT-2", {}, {}, {}, {}});
     TfrmConfig w(Dm(), Dialogos());
     w.show();
+    w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QTableView* grade = w.TabInscricoes()->dbgInscUfDest();
     QAbstractItemModel* m = grade->model();

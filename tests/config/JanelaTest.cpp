@@ -13,6 +13,7 @@
 
 #include "ConfigTestUtil.h"
 #include "FConfig/TfrmConfig.h"
+#include "FConfig/TfrmSelecionarCertificado.h"
 #include "Rotinas/Rotinas.h"
 #include "config/InscricoesUf.h"
 
@@ -271,11 +272,28 @@ class JanelaTest : public QObject {
     }
     FBase->dialogos.SetNextAnswer(getSenhaDia());
     w.pgPrinc()->setCurrentIndex(1);
+    QCOMPARE(w.pgPrinc()->currentIndex(), 1);
     for (int i = 0; i < avancado->count(); ++i) {
       avancado->setCurrentIndex(i);
       QTest::qWait(50);
       w.grab().save(pasta + QStringLiteral("/avancado-%1.png").arg(i));
     }
+
+    zelt::TDadosCertificado a3;
+    a3.SetSubjectName("C=BR, O=ICP-Brasil, CN=COMERCIAL EXEMPLO LTDA:11444777000161");
+    a3.SetIssuerName("C=BR, O=ICP-Brasil, CN=AC VALID RFB v5");
+    a3.NumeroSerie = "3C9F0A11D2";
+    a3.Tipo = zelt::TSSLTipoCertificado::tpcA3;
+    a3.DataVenc = zelt::TDateTime::EncodeDate(2027, 8, 31);
+    zelt::TDadosCertificado a1 = a3;
+    a1.SetSubjectName("C=BR, O=ICP-Brasil, CN=EMPRESA TESTE LTDA:11222333000181");
+    a1.NumeroSerie = "7A01";
+    a1.Tipo = zelt::TSSLTipoCertificado::tpcA1;
+    a1.DataVenc = zelt::TDateTime::EncodeDate(2024, 1, 31);
+    TfrmSelecionarCertificado seletor({a1, a3}, {}, FBase->dialogos);
+    seletor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&seletor));
+    seletor.grab().save(pasta + QStringLiteral("/seletor.png"));
   }
 };
 
