@@ -69,6 +69,7 @@ TfrmNotas::TfrmNotas(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent)
 
   try {
     FormCreate();
+    VerificarValidadeCertificado();
   } catch (const std::exception& e) {
     FDialogos.Erro(QString::fromStdString(e.what()));
   }
@@ -79,7 +80,11 @@ void TfrmNotas::FormCreate() {
   FPaginas->setTabVisible(FPaginas->indexOf(FTabResposta), false);
   FPaginas->setCurrentWidget(FTabImportar);
   FDirArqXml = FDm.getParam(QStringLiteral("Geral"), QStringLiteral("DirArqXml"), QString());
-  VerificarValidadeCertificado();
+}
+
+void TfrmNotas::Log(const QString& msg) {
+  FLog->appendPlainText(msg);
+  FDm.GravarLog(msg);
 }
 
 TfrmNotas::~TfrmNotas() = default;
@@ -94,11 +99,6 @@ void TfrmNotas::ConfigurarComponente() {
   zelt::TDFeSSL& ssl = FGNRE->SSL();
   quarvo::ConfigurarComponente(FDm, FGNRE->Configuracoes(),
                                {[&ssl] { ssl.DescarregarCertificado(); }, [&ssl](zelt::TSSLType t) { ssl.SetSSLType(t); }});
-}
-
-void TfrmNotas::Log(const QString& msg) {
-  FLog->appendPlainText(msg);
-  FDm.GravarLog(msg);
 }
 
 void TfrmNotas::btConfigClick() {
