@@ -2,7 +2,8 @@
 // What the security tests share: a test PKI made once per run (CA, server
 // certificate, ICP-Brasil-style client certificates), and per test a
 // temporary program folder whose certificados/AC trusts that CA, a temporary
-// certificate store and a facade on the stored library choice.
+// certificate store and a facade on the stored library choice that looks at
+// no token of the machine.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -62,6 +63,8 @@ class SegurancaTest : public ::testing::Test {
     Ssl->SetSSLCryptLib(TSSLCryptLib::cryWinCrypt);
     Ssl->SetSSLHttpLib(TSSLHttpLib::httpWinHttp);
     Ssl->SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+    // Never the machine's own tokens: token tests name their module.
+    Ssl->SetUsarModulosP11Kit(false);
   }
   void TearDown() override {
     Ssl.reset();

@@ -4,6 +4,7 @@
 #include <openssl/x509.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <ctime>
 
 #include "AmbienteSeguranca.h"
@@ -37,6 +38,10 @@ TDateTime NotAfterUtc(const std::string& pem) {
 using CertificadoTest = SegurancaTest;
 
 TEST_F(CertificadoTest, AtributosDoPfx) {
+  // America/Sao_Paulo (UTC-3, no summer time since 2019): local is 3 h behind.
+  const std::string tzAntes = std::getenv("TZ") ? std::getenv("TZ") : "";
+  ::setenv("TZ", "America/Sao_Paulo", 1);
+  ::tzset();
   Ssl->SetDadosPFX(P().Pfx(P().Cliente));
   Ssl->SetSenha(kSenha);
   EXPECT_EQ(Ssl->CertCNPJ(), kCnpj);
@@ -50,9 +55,13 @@ TEST_F(CertificadoTest, AtributosDoPfx) {
   EXPECT_EQ(d.ThumbPrint.size(), 40u);
   EXPECT_EQ(d.Tipo, TSSLTipoCertificado::tpcA1);
   EXPECT_FALSE(d.DERBase64.empty());
-  // The tests run in America/Sao_Paulo (UTC-3, no summer time): local is 3 h behind.
   EXPECT_NEAR(d.DataVenc.Value, NotAfterUtc(P().Cliente.CertPem).Value - 3.0 / 24, 1.0 / 86400);
   EXPECT_LT(d.DataInicioValidade, d.DataVenc);
+  if (tzAntes.empty())
+    ::unsetenv("TZ");
+  else
+    ::setenv("TZ", tzAntes.c_str(), 1);
+  ::tzset();
 }
 
 TEST_F(CertificadoTest, CnpjDoNomeAlternativoIcpBrasil) {
