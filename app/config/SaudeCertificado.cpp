@@ -20,6 +20,7 @@ namespace quarvo {
 namespace {
 
 constexpr int kDiasAviso = 30;
+bool gProcurarTokensDoSistema = true;
 
 template <class T, void (*F)(T*)>
 struct Liberar {
@@ -73,7 +74,8 @@ STACK_OF(X509) * Intermediarios(zelt::TDFeSSL& ssl) {
   return ca;
 }
 
-void VerificarCadeia(zelt::TDFeSSL& ssl, const std::string& derBase64, const QStringList& pastasCA,
+// `ssl`, when given, holds the loaded certificate whose bundle may carry intermediates.
+void VerificarCadeia(zelt::TDFeSSL* ssl, const std::string& derBase64, const QStringList& pastasCA,
                      TSaudeCertificado& s) {
   const QByteArray der = QByteArray::fromBase64(QByteArray::fromStdString(derBase64));
   const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
@@ -88,7 +90,8 @@ void VerificarCadeia(zelt::TDFeSSL& ssl, const std::string& derBase64, const QSt
   // Expiry is shown on its own; the chain answers only who vouches for it. An
   // authority placed in the folder counts even when it is not a root.
   X509_STORE_set_flags(store.get(), X509_V_FLAG_NO_CHECK_TIME | X509_V_FLAG_PARTIAL_CHAIN);
-  std::unique_ptr<STACK_OF(X509), Liberar<STACK_OF(X509), LiberarPilha>> cadeia(Intermediarios(ssl));
+  std::unique_ptr<STACK_OF(X509), Liberar<STACK_OF(X509), LiberarPilha>> cadeia(ssl ? Intermediarios(*ssl)
+                                                                                    : nullptr);
   CtxPtr ctx(X509_STORE_CTX_new());
   if (!ctx || X509_STORE_CTX_init(ctx.get(), store.get(), cert.get(), cadeia.get()) != 1) {
     s.MotivoCadeia = QStringLiteral("verificação indisponível");
@@ -139,12 +142,20 @@ TSaudeCertificado AvaliarCertificado(const TFonteCertificado& fonte, const QStri
   if (fonte.Vazia()) return s;
   try {
     zelt::TDFeSSL ssl;
-    ssl.SetSSLCryptLib(zelt::TSSLCryptLib::cryWinCrypt);  // reads PFX files and the user's store
+    ssl.SetSSLCryptLib(zelt::TSSLCryptLib::cryWinCrypt);  // reads PFX files, the user's store and tokens
+    ssl.SetUsarModulosP11Kit(gProcurarTokensDoSistema);
     ssl.SetArquivoPFX(fonte.Caminho.toStdString());
     ssl.SetSenha(fonte.Senha.toStdString());
     ssl.SetNumeroSerie(fonte.NumSerie.toStdString());
-    ssl.CarregarCertificado();
-    const zelt::TDadosCertificado& d = ssl.DadosCertificado();
+    // A token's certificate is read from the list: loading it would ask for its PIN.
+    std::optional<zelt::TDadosCertificado> doToken;
+    if (!ssl.NumeroSerie().empty()) {
+      ssl.LerCertificadosStore();
+      for (const zelt::TDadosCertificado& d : ssl.ListaCertificados())
+        if (d.NumeroSerie == ssl.NumeroSerie() && d.Tipo == zelt::TSSLTipoCertificado::tpcA3) doToken = d;
+    }
+    if (!doToken) ssl.CarregarCertificado();
+    const zelt::TDadosCertificado& d = doToken ? *doToken : ssl.DadosCertificado();
     s.Lido = true;
     s.Titular = QString::fromStdString(d.RazaoSocial());
     s.CNPJ = QString::fromStdString(d.CNPJ);
@@ -156,13 +167,15 @@ TSaudeCertificado AvaliarCertificado(const TFonteCertificado& fonte, const QStri
     s.ValidoAte = QtClock::ToQDateTime(d.DataVenc);
     s.DiasRestantes = int(QtClock::Today().daysTo(s.ValidoAte.date()));
     s.CnpjConfere = CnpjConfere(s.CNPJ, cnpjsEmitentes);
-    VerificarCadeia(ssl, d.DERBase64, pastasCA, s);
+    VerificarCadeia(doToken ? nullptr : &ssl, d.DERBase64, pastasCA, s);
   } catch (const std::exception& e) {
     s = TSaudeCertificado{};
     s.Erro = QString::fromUtf8(e.what());
   }
   return s;
 }
+
+void ProcurarTokensDoSistema(bool procurar) { gProcurarTokensDoSistema = procurar; }
 
 TSaudeCertificado AvaliarCertificado(const TdmPrinc& dm, const TFonteCertificado& fonte) {
   QStringList cnpjs;

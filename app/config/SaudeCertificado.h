@@ -42,6 +42,9 @@ TSaudeCertificado AvaliarCertificado(const TFonteCertificado& fonte, const QStri
 TSaudeCertificado AvaliarCertificado(const TdmPrinc& dm, const TFonteCertificado& fonte);
 // The certificate the stored settings name.
 TFonteCertificado FonteArmazenada(const TdmPrinc& dm);
+// Whether the tokens p11-kit registers are searched for a serial (default
+// yes); tests turn it off so that they never look at the machine's tokens.
+void ProcurarTokensDoSistema(bool procurar);
 // The one-line summary the certificate tab shows.
 QString TextoSaude(const TSaudeCertificado& saude);
 // The log line of a certificate that expires within 30 days (or has expired); empty otherwise.

@@ -77,6 +77,7 @@ class CertificadoTest : public QObject {
     RecordingDialogService dialogos;
     zelt::TDFeSSL ssl;
     ssl.SetSSLCryptLib(zelt::TSSLCryptLib::cryWinCrypt);
+    ssl.SetUsarModulosP11Kit(false);
     LigarDialogosCertificado(ssl, dialogos, nullptr);
 
     AoAbrirModal([&](QWidget* modal) {
@@ -172,6 +173,25 @@ class CertificadoTest : public QObject {
     Controle<QLineEdit>(&w, "edSenha")->setText(cert.Senha);
     w.AtualizarSaudeCertificado();
     QVERIFY2(saude->text().contains("vence em 45 dias"), qPrintable(saude->text()));
+  }
+
+  // A serial of the user's store, as the picker leaves it.
+  void linhaDeSaudePelaSerie() {
+    TBase base;
+    const auto cert = CriarPfx(base.inst.Dir(), 20);
+    zelt::TDFeSSL ssl;
+    ssl.SetSSLCryptLib(zelt::TSSLCryptLib::cryWinCrypt);
+    QFile pfx(cert.Caminho);
+    QVERIFY(pfx.open(QIODevice::ReadOnly));
+    ssl.ImportarCertificadoPFX(pfx.readAll().toStdString(), cert.Senha.toStdString());
+    base.dm->GravarParam("Certificado", "NumSerie", cert.Serie.toLower());
+    TfrmConfig w(*base.dm, base.dialogos);
+    const QString linha = Controle<QLabel>(&w, "lblSaudeCertificado")->text();
+    QVERIFY2(linha.contains("vence em 20 dias"), qPrintable(linha));
+    Controle<QLineEdit>(&w, "edNumSerie")->setText("FFFF");
+    w.AtualizarSaudeCertificado();
+    QCOMPARE(Controle<QLabel>(&w, "lblSaudeCertificado")->text(),
+             QStringLiteral("Certificado não pôde ser lido: Certificado Série: \"FFFF\", não encontrado!"));
   }
 
   void inicioAvisaUmaVezDoVencimento() {
