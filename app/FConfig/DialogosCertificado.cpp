@@ -17,7 +17,8 @@ template <class F>
 auto NaThreadDaJanela(QObject* contexto, F f) -> decltype(f()) {
   if (QThread::currentThread() == contexto->thread()) return f();
   decltype(f()) resultado{};
-  QMetaObject::invokeMethod(contexto, [&] { resultado = f(); }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      contexto, [&] { resultado = f(); }, Qt::BlockingQueuedConnection);
   return resultado;
 }
 
@@ -58,7 +59,8 @@ void LigarDialogosCertificado(zelt::TDFeSSL& ssl, IDialogService& dialogos, QWid
 
   ssl.OnPedirPIN = [=, &dialogos](const zelt::TPedidoPIN& pedido) {
     return NaThreadDaJanela(contexto, [&]() -> std::optional<std::string> {
-      const std::optional<QString> pin = dialogos.PedirSenha(TextoPedidoPIN(pedido), QStringLiteral("PIN do Token"));
+      const std::optional<QString> pin =
+          dialogos.PedirSenha(TextoPedidoPIN(pedido), QStringLiteral("PIN do Token"));
       if (!pin) return std::nullopt;
       return pin->toStdString();
     });

@@ -131,7 +131,8 @@ int TabInscricaoUf::getIdEmitente() const {
 }
 
 bool TabInscricaoUf::ValidarInscricao() {
-  const TFalhaInscricao falha = FInscricoes.ValidarInscricao({getIdEmitente(), cbUfInsc->currentText(), {}, 0, 0});
+  const TFalhaInscricao falha =
+      FInscricoes.ValidarInscricao({getIdEmitente(), cbUfInsc->currentText(), {}, 0, 0});
   if (falha == TFalhaInscricao::Nenhuma) return true;
   FDialogos.Aviso(MensagemFalhaInscricao(falha));
   if (falha == TFalhaInscricao::SemEmitente) cbEmitente->setFocus();
@@ -161,8 +162,6 @@ void TabInscricaoUf::btExcluirClick() {
   }
 }
 
-void TabInscricaoUf::PostarEdicao() {
-  FModelo->Postar();
-}
+void TabInscricaoUf::PostarEdicao() { FModelo->Postar(); }
 
 }  // namespace quarvo

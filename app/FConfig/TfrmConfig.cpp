@@ -21,7 +21,9 @@
 namespace quarvo {
 namespace {
 
-void Selecionar(QComboBox* cb, int posicao) { cb->setCurrentIndex(posicao >= 0 && posicao < cb->count() ? posicao : -1); }
+void Selecionar(QComboBox* cb, int posicao) {
+  cb->setCurrentIndex(posicao >= 0 && posicao < cb->count() ? posicao : -1);
+}
 
 void SelecionarBotao(QButtonGroup* grupo, int id) {
   if (QAbstractButton* b = grupo->button(id)) {

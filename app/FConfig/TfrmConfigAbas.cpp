@@ -182,7 +182,8 @@ QWidget* TfrmConfig::CriarAbaAvArquivos() {
   ckSalvarArqs = Marca("ckSalvarArqs", QStringLiteral("Salvar Arquivos em Pastas Separadas"));
   ckPastaMensal = Marca("ckPastaMensal", QStringLiteral("Criar Pastas Mensalmente"));
   ckAdicionaLiteral = Marca("ckAdicionaLiteral", QStringLiteral("Adicionar Literal no nome das pastas"));
-  ckEmissaoPathGNRE = Marca("ckEmissaoPathGNRE", QStringLiteral("Salvar Documento pelo campo Data de Emissão"));
+  ckEmissaoPathGNRE =
+      Marca("ckEmissaoPathGNRE", QStringLiteral("Salvar Documento pelo campo Data de Emissão"));
   ckSalvaPathEvento = Marca("ckSalvaPathEvento", QStringLiteral("Salvar Arquivos de Eventos"));
   ckSepararCNPJ = Marca("ckSepararPorCNPJ", QStringLiteral("Separar Arqs pelo CNPJ do Certificado"));
   ckSepararModelo = Marca("ckSepararPorModelo", QStringLiteral("Separar Arqs pelo Modelo do Documento"));
@@ -215,7 +216,8 @@ QWidget* TfrmConfig::CriarAbaAvWebService() {
   rl->addWidget(ckAjustarAut);
   auto* rf = new QFormLayout;
   edAguardar = Texto("edAguardar");
-  edAguardar->setToolTip(QStringLiteral("Aguardar quantos segundos para primeira consulta de retorno de envio"));
+  edAguardar->setToolTip(
+      QStringLiteral("Aguardar quantos segundos para primeira consulta de retorno de envio"));
   edTentativas = Texto("edTentativas");
   edIntervalo = Texto("edIntervalo");
   rf->addRow(QStringLiteral("Aguardar"), edAguardar);

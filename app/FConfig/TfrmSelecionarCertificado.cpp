@@ -19,16 +19,20 @@ enum Coluna { colTitular, colCnpj, colEmissor, colValidade, colTipo, colSerie, c
 
 QString Tipo(zelt::TSSLTipoCertificado t) {
   switch (t) {
-    case zelt::TSSLTipoCertificado::tpcA1: return QStringLiteral("A1");
-    case zelt::TSSLTipoCertificado::tpcA3: return QStringLiteral("A3");
-    default: return QString();
+    case zelt::TSSLTipoCertificado::tpcA1:
+      return QStringLiteral("A1");
+    case zelt::TSSLTipoCertificado::tpcA3:
+      return QStringLiteral("A3");
+    default:
+      return QString();
   }
 }
 
 }  // namespace
 
-TfrmSelecionarCertificado::TfrmSelecionarCertificado(zelt::TListaCertificados lista, TAcoesRepositorio repositorio,
-                                                     IDialogService& dialogos, QWidget* parent)
+TfrmSelecionarCertificado::TfrmSelecionarCertificado(zelt::TListaCertificados lista,
+                                                     TAcoesRepositorio repositorio, IDialogService& dialogos,
+                                                     QWidget* parent)
     : QDialog(parent), FRepositorio(std::move(repositorio)), FDialogos(dialogos) {
   setObjectName(QStringLiteral("frmSelecionarCertificado"));
   setWindowTitle(QStringLiteral("Selecione um Certificado"));
@@ -42,7 +46,8 @@ TfrmSelecionarCertificado::TfrmSelecionarCertificado(zelt::TListaCertificados li
   FLista->setAlternatingRowColors(true);
   FLista->setColumnCount(colQtde);
   FLista->setHeaderLabels({QStringLiteral("Titular"), QStringLiteral("CNPJ"), QStringLiteral("Emissor"),
-                           QStringLiteral("Válido até"), QStringLiteral("Tipo"), QStringLiteral("Número de Série")});
+                           QStringLiteral("Válido até"), QStringLiteral("Tipo"),
+                           QStringLiteral("Número de Série")});
   FLista->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
   auto* botoes = new QDialogButtonBox;
@@ -51,7 +56,8 @@ TfrmSelecionarCertificado::TfrmSelecionarCertificado(zelt::TListaCertificados li
   importar->setEnabled(bool(FRepositorio.ImportarPFX));
   auto* ok = botoes->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
   ok->setObjectName(QStringLiteral("btOK"));
-  botoes->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("btCancelar"));
+  botoes->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole)
+      ->setObjectName(QStringLiteral("btCancelar"));
   connect(importar, &QPushButton::clicked, this, &TfrmSelecionarCertificado::btImportarClick);
   connect(botoes, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -66,8 +72,9 @@ TfrmSelecionarCertificado::TfrmSelecionarCertificado(zelt::TListaCertificados li
   resize(760, 320);
 
   EscolherArquivo = [this] {
-    return QFileDialog::getOpenFileName(this, QStringLiteral("Importar Certificado"), QString(),
-                                        QStringLiteral("Certificados PFX (*.pfx *.p12);;Todos os arquivos (*)"));
+    return QFileDialog::getOpenFileName(
+        this, QStringLiteral("Importar Certificado"), QString(),
+        QStringLiteral("Certificados PFX (*.pfx *.p12);;Todos os arquivos (*)"));
   };
   Preencher(lista);
   habilitar();
@@ -79,8 +86,10 @@ void TfrmSelecionarCertificado::Preencher(const zelt::TListaCertificados& lista)
   const QDate hoje = QtClock::Today();
   for (const zelt::TDadosCertificado& c : FCertificados) {
     auto* item = new QTreeWidgetItem(FLista);
-    const QString titular = QString::fromStdString(c.RazaoSocial().empty() ? c.SubjectName() : c.RazaoSocial());
-    const QString emissor = QString::fromStdString(c.Certificadora().empty() ? c.IssuerName() : c.Certificadora());
+    const QString titular =
+        QString::fromStdString(c.RazaoSocial().empty() ? c.SubjectName() : c.RazaoSocial());
+    const QString emissor =
+        QString::fromStdString(c.Certificadora().empty() ? c.IssuerName() : c.Certificadora());
     const QDateTime venc = QtClock::ToQDateTime(c.DataVenc);
     item->setText(colTitular, titular);
     item->setToolTip(colTitular, QString::fromStdString(c.SubjectName()));

@@ -23,8 +23,8 @@ struct TAcoesRepositorio {
 class TfrmSelecionarCertificado : public QDialog {
   Q_OBJECT
  public:
-  TfrmSelecionarCertificado(zelt::TListaCertificados lista, TAcoesRepositorio repositorio, IDialogService& dialogos,
-                            QWidget* parent = nullptr);
+  TfrmSelecionarCertificado(zelt::TListaCertificados lista, TAcoesRepositorio repositorio,
+                            IDialogService& dialogos, QWidget* parent = nullptr);
 
   // The file to import; the default asks with a file dialog. Empty: cancelled.
   std::function<QString()> EscolherArquivo;

@@ -12,9 +12,9 @@
 #include "config/SaudeCertificado.h"
 #include "core/DialogService.h"
 #include "import/gui/TabImportarXml.h"
+#include "lots/ConfigurarComponente.h"
 #include "lots/gui/TabGeracaoGuia.h"
 #include "lots/gui/TabLotesEnvio.h"
-#include "lots/ConfigurarComponente.h"
 #include "lots/gui/TabRespostaWS.h"
 #include "security/DFeSSL.h"
 #include "services/ZeltGNRE.h"
@@ -97,8 +97,9 @@ void TfrmNotas::VerificarValidadeCertificado() {
 
 void TfrmNotas::ConfigurarComponente() {
   zelt::TDFeSSL& ssl = FGNRE->SSL();
-  quarvo::ConfigurarComponente(FDm, FGNRE->Configuracoes(),
-                               {[&ssl] { ssl.DescarregarCertificado(); }, [&ssl](zelt::TSSLType t) { ssl.SetSSLType(t); }});
+  quarvo::ConfigurarComponente(
+      FDm, FGNRE->Configuracoes(),
+      {[&ssl] { ssl.DescarregarCertificado(); }, [&ssl](zelt::TSSLType t) { ssl.SetSSLType(t); }});
 }
 
 void TfrmNotas::btConfigClick() {
@@ -109,7 +110,9 @@ void TfrmNotas::btConfigClick() {
     return;
   }
   TfrmConfig frmConfig(FDm, FDialogos, this);
-  frmConfig.SelecionarCertificado = [this] { return QString::fromStdString(FGNRE->SSL().SelecionarCertificado()); };
+  frmConfig.SelecionarCertificado = [this] {
+    return QString::fromStdString(FGNRE->SSL().SelecionarCertificado());
+  };
   frmConfig.exec();
 }
 

@@ -23,11 +23,14 @@ QString Campo(const QAbstractItemModel* m, int coluna) {
 
 QString MensagemFalhaInscricao(TFalhaInscricao falha) {
   switch (falha) {
-    case TFalhaInscricao::SemEmitente: return QStringLiteral("Selecione o Emitente.");
-    case TFalhaInscricao::SemUf: return QStringLiteral("Selecione a UF.");
+    case TFalhaInscricao::SemEmitente:
+      return QStringLiteral("Selecione o Emitente.");
+    case TFalhaInscricao::SemUf:
+      return QStringLiteral("Selecione a UF.");
     case TFalhaInscricao::Duplicada:
       return QStringLiteral("Já existe registro de inscrição estadual para esse emitente nessa UF.");
-    case TFalhaInscricao::Nenhuma: break;
+    case TFalhaInscricao::Nenhuma:
+      break;
   }
   return {};
 }
@@ -35,9 +38,10 @@ QString MensagemFalhaInscricao(TFalhaInscricao falha) {
 TFalhaInscricao TInscricoesUf::ValidarInscricao(const TNovaInscricao& nova) const {
   if (nova.IdEmitente == 0) return TFalhaInscricao::SemEmitente;
   if (nova.Uf.isEmpty()) return TFalhaInscricao::SemUf;
-  const bool existe = FDm.fdEmitenteUf()
-                          ->Procurar([&](const TEmitenteUf& e) { return e.IdEmitente == nova.IdEmitente && e.Uf == nova.Uf; })
-                          .has_value();
+  const bool existe =
+      FDm.fdEmitenteUf()
+          ->Procurar([&](const TEmitenteUf& e) { return e.IdEmitente == nova.IdEmitente && e.Uf == nova.Uf; })
+          .has_value();
   return existe ? TFalhaInscricao::Duplicada : TFalhaInscricao::Nenhuma;
 }
 
@@ -62,7 +66,8 @@ void TInscricoesUf::InserirInscricao(const TNovaInscricao& nova) {
 std::optional<QString> TInscricoesUf::PerguntaExclusao() const {
   const TEmitenteUfModel* m = FDm.fdEmitenteUf();
   if (m->Vazio() || m->Atual() < 0) return std::nullopt;
-  return QStringLiteral("Confirma exclusão da inscrição ") + m->Linha(m->Atual()).InscEstadual + QStringLiteral(" ?");
+  return QStringLiteral("Confirma exclusão da inscrição ") + m->Linha(m->Atual()).InscEstadual +
+         QStringLiteral(" ?");
 }
 
 void TInscricoesUf::ExcluirAtual() {

@@ -24,7 +24,9 @@ TParametrosConfig TParametrosConfig::Carregar(const TdmPrinc& dm) {
   auto texto = [&](const QString& g, const char* k, const QString& def = {}) {
     return dm.getParam(g, QString::fromLatin1(k), def);
   };
-  auto inteiro = [&](const QString& g, const char* k, int def) { return dm.getParamInt(g, QString::fromLatin1(k), def); };
+  auto inteiro = [&](const QString& g, const char* k, int def) {
+    return dm.getParamInt(g, QString::fromLatin1(k), def);
+  };
   auto booleano = [&](const QString& g, const char* k, bool def) {
     return dm.getParamBool(g, QString::fromLatin1(k), def);
   };
@@ -73,7 +75,8 @@ TParametrosConfig TParametrosConfig::Carregar(const TdmPrinc& dm) {
 }
 
 void TParametrosConfig::Gravar(TdmPrinc& dm) const {
-  auto g = [&](const QString& grupo, const char* k, const auto& v) { dm.GravarParam(grupo, QString::fromLatin1(k), NaoNulo(v));
+  auto g = [&](const QString& grupo, const char* k, const auto& v) {
+    dm.GravarParam(grupo, QString::fromLatin1(k), NaoNulo(v));
   };
 
   g(kCertificado, "SSLLib", SSLLib);
@@ -119,7 +122,9 @@ void TParametrosConfig::Gravar(TdmPrinc& dm) const {
 }
 
 namespace NomesEnum {
-QStringList SSLLib() { return {"libNone", "libOpenSSL", "libCapicom", "libCapicomSoap", "libWinCrypt", "libCustom"}; }
+QStringList SSLLib() {
+  return {"libNone", "libOpenSSL", "libCapicom", "libCapicomSoap", "libWinCrypt", "libCustom"};
+}
 QStringList CryptLib() { return {"cryNone", "cryOpenSSL", "cryCapicom", "cryWinCrypt"}; }
 QStringList HttpLib() { return {"httpNone", "httpWinINet", "httpWinHttp", "httpOpenSSL", "httpIndy"}; }
 QStringList XmlSignLib() { return {"xsNone", "xsXmlSec", "xsMsXml", "xsMsXmlCapicom", "xsLibXml2"}; }
@@ -127,7 +132,8 @@ QStringList SSLType() {
   return {"LT_all", "LT_SSLv2", "LT_SSLv3", "LT_TLSv1", "LT_TLSv1_1", "LT_TLSv1_2", "LT_TLSv1_3", "LT_SSHv2"};
 }
 QStringList TipoEmissao() {
-  return {"teNormal", "teContingencia", "teSCAN", "teDPEC", "teFSDA", "teSVCAN", "teSVCRS", "teSVCSP", "teOffLine"};
+  return {"teNormal", "teContingencia", "teSCAN",  "teDPEC",   "teFSDA",
+          "teSVCAN",  "teSVCRS",        "teSVCSP", "teOffLine"};
 }
 QStringList VersaoGNRE() { return {"ve100", "ve200"}; }
 }  // namespace NomesEnum

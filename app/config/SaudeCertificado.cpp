@@ -10,9 +10,9 @@
 #include <QFile>
 #include <memory>
 
-#include "common/DateTime.h"
 #include "DPrinc/TListasModel.h"
 #include "DPrinc/TdmPrinc.h"
+#include "common/DateTime.h"
 #include "core/QtClock.h"
 #include "security/DFeSSL.h"
 
@@ -195,7 +195,8 @@ QString TextoSaude(const TSaudeCertificado& s) {
     return QStringLiteral("Certificado não pôde ser lido: ") + s.Erro;
   }
   QStringList partes;
-  partes << QStringLiteral("Titular: ") + (s.Titular.isEmpty() ? QStringLiteral("(não informado)") : s.Titular);
+  partes << QStringLiteral("Titular: ") +
+                (s.Titular.isEmpty() ? QStringLiteral("(não informado)") : s.Titular);
   partes << QStringLiteral("CNPJ: ") + (s.CNPJ.isEmpty() ? QStringLiteral("(não informado)") : s.CNPJ);
   partes << QStringLiteral("Válido até %1 (%2)").arg(Data(s.ValidoAte), TextoPrazo(s.DiasRestantes));
   partes << (s.CadeiaConfiavel ? QStringLiteral("Cadeia confiável")
@@ -214,8 +215,8 @@ std::optional<QString> AvisoVencimento(const TSaudeCertificado& s) {
   const QString quem = s.Titular.isEmpty() ? QString() : QStringLiteral(" de ") + s.Titular;
   if (s.DiasRestantes < 0)
     return QStringLiteral("ATENÇÃO: o certificado digital%1 venceu em %2.").arg(quem, Data(s.ValidoAte));
-  return QStringLiteral("ATENÇÃO: o certificado digital%1 %2 (%3).").arg(quem, TextoPrazo(s.DiasRestantes),
-                                                                         Data(s.ValidoAte));
+  return QStringLiteral("ATENÇÃO: o certificado digital%1 %2 (%3).")
+      .arg(quem, TextoPrazo(s.DiasRestantes), Data(s.ValidoAte));
 }
 
 }  // namespace quarvo

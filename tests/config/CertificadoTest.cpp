@@ -57,7 +57,8 @@ class CertificadoTest : public QObject {
     };
     TfrmSelecionarCertificado dlg(lista, {}, dialogos);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Selecione um Certificado"));
-    QCOMPARE(Controle<QLabel>(&dlg, "lblTexto")->text(), QStringLiteral("Selecione o Certificado que deseja utilizar:"));
+    QCOMPARE(Controle<QLabel>(&dlg, "lblTexto")->text(),
+             QStringLiteral("Selecione o Certificado que deseja utilizar:"));
     QTreeWidget* l = dlg.Lista();
     QCOMPARE(l->topLevelItemCount(), 2);
     const QStringList esperado = {"BETA SA", "11444777000161", "AC VALID", "01/02/2030", "A3", "0B02"};
@@ -87,7 +88,8 @@ class CertificadoTest : public QObject {
       dlg->EscolherArquivo = [&] { return cert.Caminho; };
       dialogos.SetNextAnswer(QStringLiteral("errada"));
       dlg->btImportarClick();
-      QCOMPARE(dialogos.Textos("erro"), QStringList{"PFXDataToCertContextWinApi: Senha informada está errada"});
+      QCOMPARE(dialogos.Textos("erro"),
+               QStringList{"PFXDataToCertContextWinApi: Senha informada está errada"});
       dialogos.SetNextAnswer(cert.Senha);
       dlg->btImportarClick();
       QCOMPARE(dlg->Lista()->topLevelItemCount(), 1);
@@ -130,10 +132,10 @@ class CertificadoTest : public QObject {
     QTest::addColumn<bool>("comAC");
     QTest::addColumn<QString>("cnpjEmitente");
     QTest::addColumn<QStringList>("trechos");
-    QTest::newRow("vence em 10 dias") << 10 << true << "11222333000181"
-                                      << QStringList{"Titular: EMPRESA TESTE LTDA", "CNPJ: 11222333000181",
-                                                     "vence em 10 dias", "Cadeia confiável",
-                                                     "CNPJ confere com emitente cadastrado"};
+    QTest::newRow("vence em 10 dias")
+        << 10 << true << "11222333000181"
+        << QStringList{"Titular: EMPRESA TESTE LTDA", "CNPJ: 11222333000181", "vence em 10 dias",
+                       "Cadeia confiável", "CNPJ confere com emitente cadastrado"};
     QTest::newRow("outra filial") << 200 << true << "11222333000262"
                                   << QStringList{"vence em 200 dias", "CNPJ confere com emitente cadastrado"};
     QTest::newRow("sem autoridade") << 200 << false << "99888777000166"
@@ -148,7 +150,8 @@ class CertificadoTest : public QObject {
     QFETCH(QStringList, trechos);
     TBase base;
     if (!cnpjEmitente.isEmpty()) base.Emitente(1, "EMITENTE", cnpjEmitente);
-    const auto cert = CriarPfx(base.inst.Dir(), dias, comAC ? base.inst.Dir() + "/certificados/AC" : QString());
+    const auto cert =
+        CriarPfx(base.inst.Dir(), dias, comAC ? base.inst.Dir() + "/certificados/AC" : QString());
     base.dm->GravarParam("Certificado", "Caminho", cert.Caminho);
     base.dm->GravarParam("Certificado", "Senha", cert.Senha);
     TfrmConfig w(*base.dm, base.dialogos);
@@ -169,7 +172,8 @@ class CertificadoTest : public QObject {
     caminho->setModified(true);
     emit caminho->editingFinished();
     QCOMPARE(saude->text(),
-             QStringLiteral("Certificado não pôde ser lido: PFXDataToCertContextWinApi: Senha informada está errada"));
+             QStringLiteral(
+                 "Certificado não pôde ser lido: PFXDataToCertContextWinApi: Senha informada está errada"));
     Controle<QLineEdit>(&w, "edSenha")->setText(cert.Senha);
     w.AtualizarSaudeCertificado();
     QVERIFY2(saude->text().contains("vence em 45 dias"), qPrintable(saude->text()));
@@ -200,8 +204,9 @@ class CertificadoTest : public QObject {
     base.dm->GravarParam("Certificado", "Caminho", cert.Caminho);
     base.dm->GravarParam("Certificado", "Senha", cert.Senha);
     TfrmNotas w(*base.dm, base.dialogos);
-    const QString aviso = QStringLiteral("ATENÇÃO: o certificado digital de EMPRESA TESTE LTDA vence em 10 dias (") +
-                          QDate::currentDate().addDays(10).toString("dd/MM/yyyy") + ").";
+    const QString aviso =
+        QStringLiteral("ATENÇÃO: o certificado digital de EMPRESA TESTE LTDA vence em 10 dias (") +
+        QDate::currentDate().addDays(10).toString("dd/MM/yyyy") + ").";
     QCOMPARE(w.LogBox()->toPlainText(), aviso);
     QVERIFY(base.inst.LinhasLog().last().endsWith(" - " + aviso));
 

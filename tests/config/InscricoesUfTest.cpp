@@ -26,13 +26,18 @@ class InscricoesUfTest : public QObject {
   void Limpar() {
     while (!Dm().fdEmitenteUf()->Vazio()) Dm().ExcluirEmitenteUf(Dm().fdEmitenteUf()->Linha(0).Id);
   }
-  void Preencher(TfrmConfig& w, const QString& emitente, const QString& uf, const QString& ie, double produto = 0,
-                 double receita = 0) {
-    Controle<QComboBox>(&w, "cbEmitente")->setCurrentIndex(Controle<QComboBox>(&w, "cbEmitente")->findText(emitente));
+  void Preencher(TfrmConfig& w, const QString& emitente, const QString& uf, const QString& ie,
+                 double produto = 0, double receita = 0) {
+    Controle<QComboBox>(&w, "cbEmitente")
+        ->setCurrentIndex(Controle<QComboBox>(&w, "cbEmitente")->findText(emitente));
     Controle<QComboBox>(&w, "cbUfInsc")->setCurrentIndex(Controle<QComboBox>(&w, "cbUfInsc")->findText(uf));
     Controle<QLineEdit>(&w, "edInscEstadual")->setText(ie);
     Controle<QDoubleSpinBox>(&w, "edInscCodProduto")->setValue(produto);
     Controle<QDoubleSpinBox>(&w, "edInscCodReceita")->setValue(receita);
+  }
+  // The grid row of a registration (reading the database back may reorder the list).
+  int Linha(int id) {
+    return *Dm().fdEmitenteUf()->Procurar([id](const TEmitenteUf& e) { return e.Id == id; });
   }
   // The registrations as stored in the database, by ID.
   std::vector<TEmitenteUf> DoBanco() {
@@ -61,11 +66,13 @@ class InscricoesUfTest : public QObject {
     QCOMPARE(Controle<QComboBox>(&w, "cbUfInsc")->currentIndex(), -1);
     QCOMPARE(Controle<QComboBox>(&w, "cbUfInsc")->count(), 27);
     QCOMPARE(Controle<QLineEdit>(&w, "edInscEstadual")->maxLength(), 30);
-    QCOMPARE(Controle<QDoubleSpinBox>(&w, "edInscCodProduto")->text().trimmed(), QString());  // zero shows empty
+    QCOMPARE(Controle<QDoubleSpinBox>(&w, "edInscCodProduto")->text().trimmed(),
+             QString());  // zero shows empty
     QTableView* grade = w.TabInscricoes()->dbgInscUfDest();
     QStringList visiveis;
     for (int c = 0; c < grade->model()->columnCount(); ++c)
-      if (!grade->isColumnHidden(c)) visiveis << grade->model()->headerData(c, Qt::Horizontal, TTabelaModelBase::RoleCampo).toString();
+      if (!grade->isColumnHidden(c))
+        visiveis << grade->model()->headerData(c, Qt::Horizontal, TTabelaModelBase::RoleCampo).toString();
     QCOMPARE(visiveis, QString("ID_EMITENTE UF INSC_ESTADUAL COD_PRODUTO COD_DET_RECEITA").split(' '));
   }
 
@@ -74,9 +81,18 @@ class InscricoesUfTest : public QObject {
     QTest::addColumn<QString>("uf");
     QTest::addColumn<QString>("aviso");
     QTest::addColumn<QString>("foco");
-    QTest::newRow("sem emitente") << "" << "SP" << "Selecione o Emitente." << "cbEmitente";
-    QTest::newRow("sem emitente nem UF") << "" << "" << "Selecione o Emitente." << "cbEmitente";
-    QTest::newRow("sem UF") << "ALFA COMERCIO LTDA" << "" << "Selecione a UF." << "cbUfInsc";
+    QTest::newRow("sem emitente") << ""
+                                  << "SP"
+                                  << "Selecione o Emitente."
+                                  << "cbEmitente";
+    QTest::newRow("sem emitente nem UF") << ""
+                                         << ""
+                                         << "Selecione o Emitente."
+                                         << "cbEmitente";
+    QTest::newRow("sem UF") << "ALFA COMERCIO LTDA"
+                            << ""
+                            << "Selecione a UF."
+                            << "cbUfInsc";
   }
   void validacoesEmOrdem() {
     QFETCH(QString, emitente);
@@ -104,7 +120,8 @@ class InscricoesUfTest : public QObject {
     QVERIFY(Dialogos().mensagens.empty());
     const auto linhas = DoBanco();
     QCOMPARE(int(linhas.size()), 2);
-    const auto it = std::find_if(linhas.begin(), linhas.end(), [](const TEmitenteUf& e) { return e.Uf == "SP"; });
+    const auto it =
+        std::find_if(linhas.begin(), linhas.end(), [](const TEmitenteUf& e) { return e.Uf == "SP"; });
     QVERIFY(it != linhas.end());
     QCOMPARE(it->Id, 8);
     QCOMPARE(it->IdEmitente, 1);
@@ -140,14 +157,14 @@ class InscricoesUfTest : public QObject {
     Dm().GravarEmitenteUf({1, 1, "GO", "GO-1", {}, {}, {}, {}});
     Dm().GravarEmitenteUf({2, 2, "MT", "MT-2", {}, {}, {}, {}});
     TfrmConfig w(Dm(), Dialogos());
-    w.TabInscricoes()->dbgInscUfDest()->selectRow(1);
-    QCOMPARE(Dm().fdEmitenteUf()->Atual(), 1);
+    w.TabInscricoes()->dbgInscUfDest()->selectRow(Linha(2));
+    QCOMPARE(Dm().fdEmitenteUf()->Atual(), Linha(2));
     Dialogos().SetNextAnswer(QStringLiteral("nao"));
     Controle<QPushButton>(&w, "btExcluir")->click();
     QCOMPARE(Dialogos().Textos("confirmacao"), QStringList{"Confirma exclusão da inscrição MT-2 ?"});
     QCOMPARE(int(DoBanco().size()), 2);
 
-    w.TabInscricoes()->dbgInscUfDest()->selectRow(1);
+    w.TabInscricoes()->dbgInscUfDest()->selectRow(Linha(2));
     Dialogos().SetNextAnswer(QStringLiteral("sim"));
     Controle<QPushButton>(&w, "btExcluir")->click();
     const auto linhas = DoBanco();
@@ -164,18 +181,19 @@ class InscricoesUfTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QTableView* grade = w.TabInscricoes()->dbgInscUfDest();
     QAbstractItemModel* m = grade->model();
-    const int ie = Dm().fdEmitenteUf()->Coluna("INSC_ESTADUAL"), prod = Dm().fdEmitenteUf()->Coluna("COD_PRODUTO"),
-              uf = Dm().fdEmitenteUf()->Coluna("UF"), receita = Dm().fdEmitenteUf()->Coluna("COD_DET_RECEITA");
-    QVERIFY(!(m->flags(m->index(0, uf)) & Qt::ItemIsEditable));
-    QVERIFY(m->flags(m->index(0, ie)) & Qt::ItemIsEditable);
-    QVERIFY(!m->setData(m->index(0, prod), "doze"));           // not a whole number
-    QVERIFY(!m->setData(m->index(0, ie), QString(31, '9')));  // longer than the column
+    const int ie = Dm().fdEmitenteUf()->Coluna("INSC_ESTADUAL"),
+              prod = Dm().fdEmitenteUf()->Coluna("COD_PRODUTO"), uf = Dm().fdEmitenteUf()->Coluna("UF"),
+              receita = Dm().fdEmitenteUf()->Coluna("COD_DET_RECEITA");
+    QVERIFY(!(m->flags(m->index(Linha(1), uf)) & Qt::ItemIsEditable));
+    QVERIFY(m->flags(m->index(Linha(1), ie)) & Qt::ItemIsEditable);
+    QVERIFY(!m->setData(m->index(Linha(1), prod), "doze"));          // not a whole number
+    QVERIFY(!m->setData(m->index(Linha(1), ie), QString(31, '9')));  // longer than the column
 
     grade->setFocus();
-    QVERIFY(m->setData(m->index(0, ie), "GO-novo"));
-    QVERIFY(m->setData(m->index(0, receita), "44"));
-    QCOMPARE(m->data(m->index(0, ie)).toString(), QStringLiteral("GO-novo"));  // shown before posting
-    Controle<QLineEdit>(&w, "edInscEstadual")->setFocus();  // leaving the grid posts
+    QVERIFY(m->setData(m->index(Linha(1), ie), "GO-novo"));
+    QVERIFY(m->setData(m->index(Linha(1), receita), "44"));
+    QCOMPARE(m->data(m->index(Linha(1), ie)).toString(), QStringLiteral("GO-novo"));  // shown before posting
+    Controle<QLineEdit>(&w, "edInscEstadual")->setFocus();                     // leaving the grid posts
     auto linhas = DoBanco();
     QCOMPARE(linhas[0].InscEstadual, QStringLiteral("GO-novo"));
     QCOMPARE(linhas[0].CodProduto, std::optional<int>(5));
@@ -183,8 +201,8 @@ class InscricoesUfTest : public QObject {
 
     // a pending edit is posted whatever button closes the window
     grade->setFocus();
-    QVERIFY(m->setData(m->index(1, prod), ""));
-    QVERIFY(m->setData(m->index(1, ie), "MT-editada"));
+    QVERIFY(m->setData(m->index(Linha(2), prod), ""));
+    QVERIFY(m->setData(m->index(Linha(2), ie), "MT-editada"));
     w.reject();
     linhas = DoBanco();
     QCOMPARE(linhas[1].InscEstadual, QStringLiteral("MT-editada"));

@@ -38,9 +38,14 @@ class JanelaTest : public QObject {
     QVERIFY(Controle<QRadioButton>(&w, "rbHomologacao")->isChecked());
     QVERIFY(!Controle<QRadioButton>(&w, "rbProducao")->isChecked());
     const std::pair<const char*, const char*> listas[] = {
-        {"cbUF", "MG"},           {"cbSSLLib", "libWinCrypt"},  {"cbCryptLib", "cryWinCrypt"},
-        {"cbHttpLib", "httpWinHttp"}, {"cbXmlSignLib", "xsLibXml2"}, {"cbSSLType", "LT_TLSv1_2"},
-        {"cbFormaEmissao", "teNormal"}, {"cbVersaoDF", "ve200"},
+        {"cbUF", "MG"},
+        {"cbSSLLib", "libWinCrypt"},
+        {"cbCryptLib", "cryWinCrypt"},
+        {"cbHttpLib", "httpWinHttp"},
+        {"cbXmlSignLib", "xsLibXml2"},
+        {"cbSSLType", "LT_TLSv1_2"},
+        {"cbFormaEmissao", "teNormal"},
+        {"cbVersaoDF", "ve200"},
     };
     for (const auto& [nome, texto] : listas) {
       QCOMPARE(Controle<QComboBox>(&w, nome)->currentText(), QString::fromLatin1(texto));
@@ -59,10 +64,12 @@ class JanelaTest : public QObject {
       for (int i = 0; i < cb->count(); ++i) l << cb->itemText(i);
       return l;
     };
-    QCOMPARE(itens("cbUF"), QString("AC AL AP AM BA CE DF ES GO MA MT MS MG PA PB PR PE PI RJ RN RS RO RR SC SP SE TO")
-                                .split(' '));
-    QCOMPARE(itens("cbSSLType"),
-             QString("LT_all LT_SSLv2 LT_SSLv3 LT_TLSv1 LT_TLSv1_1 LT_TLSv1_2 LT_TLSv1_3 LT_SSHv2").split(' '));
+    QCOMPARE(itens("cbUF"),
+             QString("AC AL AP AM BA CE DF ES GO MA MT MS MG PA PB PR PE PI RJ RN RS RO RR SC SP SE TO")
+                 .split(' '));
+    QCOMPARE(
+        itens("cbSSLType"),
+        QString("LT_all LT_SSLv2 LT_SSLv3 LT_TLSv1 LT_TLSv1_1 LT_TLSv1_2 LT_TLSv1_3 LT_SSHv2").split(' '));
     QCOMPARE(itens("cbHttpLib"), QString("httpNone httpWinINet httpWinHttp httpOpenSSL httpIndy").split(' '));
     QCOMPARE(itens("cbFormaEmissao").size(), 9);
     auto* timeout = Controle<QSpinBox>(&w, "seTimeOut");
@@ -78,7 +85,8 @@ class JanelaTest : public QObject {
     QTest::addColumn<QString>("chave");
     QTest::addColumn<QVariant>("valor");  // text, index or check state put in the control
     QTest::addColumn<QString>("gravado");
-    auto linha = [](const char* controle, const char* grupo, const char* chave, QVariant valor, const char* gravado) {
+    auto linha = [](const char* controle, const char* grupo, const char* chave, QVariant valor,
+                    const char* gravado) {
       QTest::newRow(controle) << QString(controle) << QString(grupo) << QString(chave) << valor
                               << QString::fromUtf8(gravado);
     };
@@ -128,10 +136,14 @@ class JanelaTest : public QObject {
     const QByteArray nome = controle.toLatin1();
     auto aplicar = [&](TfrmConfig& w) {
       QWidget* c = Controle(&w, nome.constData());
-      if (auto* ed = qobject_cast<QLineEdit*>(c)) ed->setText(valor.toString());
-      else if (auto* cb = qobject_cast<QComboBox*>(c)) cb->setCurrentIndex(valor.toInt());
-      else if (auto* sb = qobject_cast<QSpinBox*>(c)) sb->setValue(valor.toInt());
-      else if (auto* bt = qobject_cast<QAbstractButton*>(c)) bt->setChecked(valor.toBool());
+      if (auto* ed = qobject_cast<QLineEdit*>(c))
+        ed->setText(valor.toString());
+      else if (auto* cb = qobject_cast<QComboBox*>(c))
+        cb->setCurrentIndex(valor.toInt());
+      else if (auto* sb = qobject_cast<QSpinBox*>(c))
+        sb->setValue(valor.toInt());
+      else if (auto* bt = qobject_cast<QAbstractButton*>(c))
+        bt->setChecked(valor.toBool());
     };
     auto mostrado = [&](TfrmConfig& w) -> QVariant {
       QWidget* c = Controle(&w, nome.constData());
