@@ -20,8 +20,6 @@
 #include "lots/ResultadoLote.h"
 #include "lots/SelecaoNotas.h"
 #include "lots/dare/LoteDareSP.h"
-#include "services/GNREWebServices.h"
-#include "services/ZeltGNRE.h"
 
 namespace quarvo::cli {
 namespace {
@@ -143,7 +141,10 @@ TRelatoLote RelatarLoteDare(TSessaoCli& s, TLoteDareSP& dare, int id, bool json)
 // (business), or the engine failed before the portal answered (environment).
 int ClassificarFalhaGNRE(TSessaoCli& s) {
   if (!s.Dialogos().Avisos().isEmpty()) return csRecusa;
-  return s.Motor().Motor().WebServices().Retorno().codigo != 0 ? csRecusa : csAmbiente;
+  // The portal's reply to the lot reaches the log as a block with its status line.
+  for (const QString& l : s.Motor().Log())
+    if (l.startsWith(QLatin1String("Ambiente")) && l.contains(QLatin1String("\nStatus C"))) return csRecusa;
+  return csAmbiente;
 }
 
 // Why a DARE lot was not recorded: the service's own refusal is business;
@@ -198,6 +199,7 @@ int ComandoEnviar(const TArgumentos& a, TSessaoCli& s) {
         ++marcadas;
       }
     if (marcadas == 0) continue;
+    TSessaoCli::VerificarInterrupcao();
     Progresso(QStringLiteral("Enviando lote %1 de %2 (%3 notas)...").arg(k + 1).arg(qtdeLotes).arg(marcadas));
     s.Dialogos().LimparMensagens();
     TDadosEmitente emitente = selecao.DadosEmitente();

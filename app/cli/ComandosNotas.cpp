@@ -155,6 +155,7 @@ int ComandoImportar(const TArgumentos& a, TSessaoCli& s) {
   if (!pesquisa.PesquisarArquivos(pasta, mascara, desde))
     throw EFimComando(csUso, QStringLiteral("Pasta não encontrada: %1.").arg(pasta));
   pesquisa.AguardarFim();
+  TSessaoCli::VerificarInterrupcao();
   if (!pesquisaOk) throw EFimComando(csAmbiente, QStringLiteral("A procura de arquivos não terminou."));
 
   lista.MarcarDesmarcarTodos(true);
@@ -165,6 +166,7 @@ int ComandoImportar(const TArgumentos& a, TSessaoCli& s) {
   QObject::connect(&importacao, &TImportacaoNotas::Terminada, [&](bool semErro) { importacaoOk = semErro; });
   importacao.ImportarNotas();
   importacao.AguardarFim();
+  TSessaoCli::VerificarInterrupcao();
 
   if (a.Tem(QStringLiteral("json"))) {
     QJsonObject o;

@@ -3,6 +3,7 @@
 #include "DPrinc/TdmPrinc.h"
 #include "DialogosCli.h"
 #include "SaidaCli.h"
+#include "core/EncerramentoSinais.h"
 #include "core/TravaBanco.h"
 #include "lots/ConfigurarComponente.h"
 #include "lots/DadosLoteDm.h"
@@ -60,6 +61,7 @@ TSessaoCli::TSessaoCli(QString dirApp, TDialogosCli& dialogos) : FDirApp(std::mo
 
 TSessaoCli::~TSessaoCli() {
   FMotor.reset();
+  FSinais.reset();
   FDm.reset();
   FTrava.reset();
 }
@@ -75,7 +77,15 @@ TdmPrinc& TSessaoCli::Dm() {
     // The data module has shown why; the command cannot go on without it.
     throw EFimComando(csAmbiente, QStringLiteral("O banco de dados não pôde ser aberto."));
   }
+  // The database client swallows both signals once attached: ours go in after
+  // it, or a scheduler could not stop a command.
+  FSinais = std::make_unique<TEncerramentoSinais>();
   return *FDm;
+}
+
+void TSessaoCli::VerificarInterrupcao() {
+  if (const int sinal = TEncerramentoSinais::UltimoSinal())
+    throw EFimComando(csAmbiente, QStringLiteral("Comando interrompido (sinal %1).").arg(sinal));
 }
 
 TMotorCli& TSessaoCli::Motor() {

@@ -16,6 +16,7 @@ class TZeltGNREGuiaFR;
 namespace quarvo {
 class TdmPrinc;
 class TTravaBanco;
+class TEncerramentoSinais;
 class TDadosLoteDm;
 class TGuiasRetModel;
 class TExecucaoMotor;
@@ -71,6 +72,9 @@ class TSessaoCli {
   TdmPrinc& Dm();
   TMotorCli& Motor();
   TDialogosCli& Dialogos() { return FDialogos; }
+  // Ends the command (csAmbiente) when SIGTERM or SIGINT arrived: the running
+  // step was stopped and what it had written stays, nothing more is done.
+  static void VerificarInterrupcao();
   const QString& DirApp() const { return FDirApp; }
 
  private:
@@ -78,6 +82,7 @@ class TSessaoCli {
   TDialogosCli& FDialogos;
   std::unique_ptr<TTravaBanco> FTrava;
   std::unique_ptr<TdmPrinc> FDm;
+  std::unique_ptr<TEncerramentoSinais> FSinais;
   std::unique_ptr<TMotorCli> FMotor;
 };
 

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <filesystem>
 #include <memory>
+#include <type_traits>
 
 #include "AmbienteGNRE.h"
 #include "DPrinc/TdmPrinc.h"
@@ -78,7 +79,7 @@ class InstalacaoCli : public TempInstall {
 
   // A data module of the test on the installation's database, closed on return.
   template <typename F>
-  auto Parametros(F&& f) const {
+  std::invoke_result_t<F, TdmPrinc&> Parametros(F&& f) const {
     RecordingDialogService dialogos;
     TdmPrinc dm(Dir(), dialogos);
     dm.DataModuleCreate();

@@ -93,12 +93,12 @@ class LinhaComandoTest : public ::testing::Test {
 TEST_F(LinhaComandoTest, AjudaListaTodoComandoEVersao) {
   const TExecucaoCli ajuda = inst.Executar({"--help"});
   EXPECT_EQ(ajuda.Codigo, 0);
-  for (const QString& c : {"importar", "notas", "enviar", "consultar", "guias", "versao"}) {
-    EXPECT_TRUE(cli::Comandos().contains(c));
-    EXPECT_TRUE(ajuda.Saida.contains("\n  " + c)) << c.toStdString();
+  for (const char* c : {"importar", "notas", "enviar", "consultar", "guias", "versao"}) {
+    EXPECT_TRUE(cli::Comandos().contains(QString(c)));
+    EXPECT_TRUE(ajuda.Saida.contains(QString("\n  ") + c)) << c;
   }
-  for (const QString& codigo : {"0  concluído", "1  recusa", "2  uso incorreto", "3  falha de ambiente"})
-    EXPECT_TRUE(ajuda.Saida.contains(codigo)) << codigo.toStdString();
+  for (const char* codigo : {"0  concluído", "1  recusa", "2  uso incorreto", "3  falha de ambiente"})
+    EXPECT_TRUE(ajuda.Saida.contains(QString::fromUtf8(codigo))) << codigo;
   EXPECT_TRUE(ajuda.Saida.contains("--interativo"));
 
   const TExecucaoCli versao = inst.Executar({"versao"});
@@ -208,7 +208,7 @@ TEST_F(LinhaComandoTest, EnviarRegistraLoteEResultadoEGuiasGravaOPdf) {
   Importar();
   inst.Portal->DefinirRecibo(100, "Lote recebido com Sucesso", "2600000000077");
   inst.Portal->DefinirGuias({{"0", "2026000000000017", "0000010101"}, {"0", "2026000000000025", "0000010201"}});
-  const TExecucaoCli r = inst.Executar({"enviar"} + Filtro("MG"));
+  const TExecucaoCli r = inst.Executar(QStringList{"enviar"} + Filtro("MG"));
   ASSERT_EQ(r.Codigo, 0) << r.Erros.toStdString() << r.Saida.toStdString();
   const int id = inst.Valor("select ID from LOTE_ENVIO").toInt();
   EXPECT_EQ(inst.Valor("select count(*) from LOTE_ENVIO").toInt(), 1);
@@ -243,7 +243,7 @@ TEST_F(LinhaComandoTest, LoteEmProcessamentoEConsultarDepois) {
   inst.Portal->DefinirRecibo(100, "Lote recebido com Sucesso", "2600000000088");
   inst.Portal->DefinirResultados({401});
   inst.Portal->DefinirGuias({{"0", "2026000000000017", "0000010101"}, {"1", "", "0000010201"}});
-  TExecucaoCli r = inst.Executar({"enviar", "--json"} + Filtro("MG"));
+  TExecucaoCli r = inst.Executar(QStringList{"enviar", "--json"} + Filtro("MG"));
   EXPECT_EQ(r.Codigo, 1) << r.Erros.toStdString();
   const QJsonArray lotes = QJsonDocument::fromJson(r.Saida.toUtf8()).array();
   ASSERT_EQ(lotes.size(), 1) << r.Saida.toStdString();
@@ -273,7 +273,7 @@ TEST_F(LinhaComandoTest, LoteEmProcessamentoEConsultarDepois) {
 TEST_F(LinhaComandoTest, LoteRecusadoSai1SemRegistro) {
   Importar();
   inst.Portal->DefinirRecibo(104, "Lote rejeitado pelo portal", "");
-  const TExecucaoCli r = inst.Executar({"enviar"} + Filtro("MG"));
+  const TExecucaoCli r = inst.Executar(QStringList{"enviar"} + Filtro("MG"));
   EXPECT_EQ(r.Codigo, 1) << r.Erros.toStdString();
   EXPECT_TRUE(r.Erros.contains("*** ERRRO ***")) << r.Erros.toStdString();
   EXPECT_TRUE(r.Saida.contains("Lote 1 de 1 não enviado.")) << r.Saida.toStdString();
@@ -284,14 +284,14 @@ TEST_F(LinhaComandoTest, FalhasDeAmbienteSaem3) {
   Importar();
   // No certificate: the engine fails before the portal answers.
   inst.Parametros([](TdmPrinc& dm) { dm.GravarParam("Certificado", "Caminho", "/nao/existe.pfx"); });
-  TExecucaoCli r = inst.Executar({"enviar"} + Filtro("MG"));
+  TExecucaoCli r = inst.Executar(QStringList{"enviar"} + Filtro("MG"));
   EXPECT_EQ(r.Codigo, 3) << r.Erros.toStdString();
   EXPECT_EQ(inst.Portal->QuantidadeRecebida(), 0u);
 
   // The portal is gone: no network.
   inst.Parametros([&](TdmPrinc& dm) { dm.GravarParam("Certificado", "Caminho", inst.Pfx); });
   inst.Portal.reset();
-  r = inst.Executar({"enviar"} + Filtro("MG"));
+  r = inst.Executar(QStringList{"enviar"} + Filtro("MG"));
   EXPECT_EQ(r.Codigo, 3) << r.Erros.toStdString();
   EXPECT_EQ(inst.Valor("select count(*) from LOTE_ENVIO").toInt(), 0);
 }
