@@ -14,6 +14,7 @@
 #include "DPrinc/TNotasModel.h"
 #include "FixturasNFe.h"
 #include "InstalacaoCli.h"
+#include "ZipTeste.h"
 #include "cli/AjudaCli.h"
 #include "cli/DialogosCli.h"
 #include "core/TravaBanco.h"
@@ -338,6 +339,90 @@ TEST_F(LinhaComandoTest, PerguntaSemRespostaNaoEspera) {
   pedido.PINErradoAntes = true;  // never offered twice to the token
   EXPECT_FALSE(opcoes.PedirPIN(pedido));
   EXPECT_TRUE(opcoes.Recusadas().size() == 1);
+}
+
+}  // namespace
+}  // namespace quarvo::test
+
+namespace quarvo::test {
+namespace {
+
+// A DARE reply item as the service writes it.
+std::string ItemDare(const std::string& controle) {
+  return R"({"numeroControleDarePrincipal":")" + controle +
+         R"(","codigoBarra44":"85810000000160001851124059000208373920241101","codigoBarra48":"858100000005160001851128405900020837739202411044","dataVencimento":"2024-03-15T00:00:00","valorTotal":12.60})";
+}
+
+TEST_F(LinhaComandoTest, EnviarSPEmiteDareEGuiasGravaOsPdfs) {
+  // An issuer in MG selling to SP: those notes go to the DARE service.
+  const QString pasta = inst.Dir() + "/xml-sp";
+  for (const char* numero : {"201", "202"}) {
+    NFeFixture n = Nota(numero, "SP");
+    n.emitUF = "MG";
+    n.emitCMun = "3106200";
+    Gravar(pasta + "/" + numero + ".xml", n.Xml());
+  }
+  ASSERT_EQ(inst.Executar({"importar", pasta}).Codigo, 0);
+
+  teste::TCertificadoTeste cert = InstalacaoCli::Pki().Pki.EmitirServidor();
+  teste::TRespostaTeste resposta;
+  resposta.Corpo = R"({"itensParaGeracao":[)" + ItemDare("240590002083731") + "," + ItemDare("240590002083732") +
+                   R"(],"erro":{"estaOk":true,"mensagens":[]},"zipDownload":")" +
+                   teste::ZipBase64({{"DocumentoDare_1.pdf", "%PDF-a"}, {"DocumentoDare_2.pdf", "%PDF-b"}})
+                       .toStdString() +
+                   "\"}";
+  teste::TServidorTeste dare(teste::TOpcoesServidor{true, cert.CadeiaPem, cert.ChavePem, ""},
+                             [&](const teste::TRequisicaoRecebida&) { return resposta; });
+  inst.Parametros([&](TdmPrinc& dm) {
+    dm.GravarParam("Servicos", "UrlDareHomologacao", QString::fromStdString(dare.Url("/dare-icms")));
+  });
+
+  TExecucaoCli r = inst.Executar(QStringList{"enviar", "--json"} + Filtro("SP"));
+  ASSERT_EQ(r.Codigo, 0) << r.Erros.toStdString();
+  const QJsonArray lotes = QJsonDocument::fromJson(r.Saida.toUtf8()).array();
+  ASSERT_EQ(lotes.size(), 1) << r.Saida.toStdString();
+  EXPECT_EQ(lotes[0]["tipo"].toString(), "DARE-SP");
+  EXPECT_EQ(lotes[0]["guias"].toArray().size(), 2);
+  const int id = lotes[0]["id"].toInt();
+  EXPECT_EQ(inst.Valor("select COD_ENVIO from LOTE_ENVIO").toString(), "DARE-SP");
+  EXPECT_EQ(inst.Valor(QString("select count(*) from NOTAS where SITUACAO_GUIA = '0' and ID_LOTE = %1").arg(id)).toInt(),
+            2);
+  EXPECT_EQ(inst.Portal->QuantidadeRecebida(), 0u);  // the GNRE portal is never called for SP
+
+  // "consultar" shows what is recorded; "guias" writes the lot's PDFs, numbered.
+  r = inst.Executar({"consultar", QString::number(id)});
+  EXPECT_EQ(r.Codigo, 0) << r.Erros.toStdString();
+  EXPECT_TRUE(r.Saida.contains("DARE-SP")) << r.Saida.toStdString();
+  const QString pdf = inst.Dir() + "/dare.pdf";
+  r = inst.Executar({"guias", QString::number(id), "--pdf", pdf});
+  ASSERT_EQ(r.Codigo, 0) << r.Erros.toStdString();
+  EXPECT_EQ(r.Saida, inst.Dir() + "/dare_1.pdf\n" + inst.Dir() + "/dare_2.pdf\n");
+  QFile segundo(inst.Dir() + "/dare_2.pdf");
+  ASSERT_TRUE(segundo.open(QIODevice::ReadOnly));
+  EXPECT_EQ(segundo.readAll(), "%PDF-b");
+}
+
+TEST_F(LinhaComandoTest, MaisDe50NotasVaoEmLotesDe50) {
+  const QString pasta = inst.Dir() + "/xml-muitas";
+  for (int i = 0; i < 51; ++i) Gravar(pasta + QString("/%1.xml").arg(300 + i), Nota(QString::number(300 + i), "MG").Xml());
+  ASSERT_EQ(inst.Executar({"importar", pasta}).Codigo, 0);
+  // The stand-in portal answers every lot alike; what matters is what it received.
+  inst.Portal->DefinirRecibo(100, "Lote recebido com Sucesso", "2600000000101");
+  inst.Portal->DefinirResultados({402});
+  const TExecucaoCli r = inst.Executar(QStringList{"enviar", "--json"} + Filtro("MG"));
+  const auto recebidas = inst.Portal->Recebidas(TPortalGNREFalso::kCaminhoRecepcao);
+  ASSERT_EQ(recebidas.size(), 2u) << r.Erros.toStdString();
+  // Opening and closing tag of each guide's identifier, whatever the layout.
+  auto guias = [](const std::string& corpo) {
+    int n = 0;
+    for (std::size_t p = corpo.find("identificadorGuia"); p != std::string::npos;
+         p = corpo.find("identificadorGuia", p + 1))
+      ++n;
+    return n / 2;
+  };
+  EXPECT_EQ(guias(recebidas[0].Corpo), 50);
+  EXPECT_EQ(guias(recebidas[1].Corpo), 1);
+  EXPECT_EQ(QJsonDocument::fromJson(r.Saida.toUtf8()).array().size(), 2) << r.Saida.toStdString();
 }
 
 }  // namespace
