@@ -3,6 +3,7 @@
 #include "common/Exceptions.h"
 #include "security/CertificadoX509.h"
 #include "security/RepositorioCertificados.h"
+#include "security/TokensPKCS11.h"
 
 namespace zelt {
 
@@ -10,17 +11,60 @@ TDFeWinCrypt::TDFeWinCrypt(TDFeSSL& ADFeSSL) : TDFeOpenSSL(ADFeSSL) {}
 
 TDFeWinCrypt::~TDFeWinCrypt() = default;
 
+std::vector<std::string> TDFeWinCrypt::Modulos() const {
+  return ModulosPKCS11(FpDFeSSL.UsarModulosP11Kit(), FpDFeSSL.ModulosPKCS11());
+}
+
+void* TDFeWinCrypt::CertContextWinApi() { return FToken ? FToken->Certificado() : TDFeOpenSSL::CertContextWinApi(); }
+
+std::string TDFeWinCrypt::CertPFXData() {
+  if (FToken && FpDFeSSL.DadosPFX().empty())
+    throw EZeltDFeExceptionNoPrivateKey("Certificado não permite Exportar Chave Privada.");
+  return TDFeOpenSSL::CertPFXData();
+}
+
 void TDFeWinCrypt::CarregarCertificadoDeNumeroSerie() {
-  const TRepositorioCertificados store(FpDFeSSL.StoreName(), FpDFeSSL.StoreLocation());
-  FCertificado = store.Procurar(FpDFeSSL.NumeroSerie());
-  if (!FCertificado)
-    throw EZeltDFeException("Certificado Série: \"" + FpDFeSSL.NumeroSerie() + "\", não encontrado!");
+  const std::string serie = FpDFeSSL.NumeroSerie();
+  if (FpDFeSSL.StoreLocation() != TSSLStoreLocation::slSmartCard) {
+    const TRepositorioCertificados store(FpDFeSSL.StoreName(), FpDFeSSL.StoreLocation());
+    FCertificado = store.Procurar(serie);
+    if (FCertificado) return;
+  }
+  auto token = ProcurarCertificadoToken(Modulos(), serie);
+  if (!token) throw EZeltDFeException("Certificado Série: \"" + serie + "\", não encontrado!");
+  const std::string senha = FpDFeSSL.Senha();
+  try {
+    token->Entrar(senha, FpDFeSSL.OnPedirPIN);
+  } catch (const EZeltDFeException&) {
+    // A stored PIN that failed is dropped, so it cannot lock the token.
+    if (!senha.empty()) FpDFeSSL.SetSenha("");
+    throw;
+  }
+  FToken = std::move(token);
+}
+
+void TDFeWinCrypt::LerDadosCertificado() {
+  if (!FToken) return TDFeOpenSSL::LerDadosCertificado();
+  FDadosCertificado = FToken->Dados();
+  FCertificadoLido = true;
+}
+
+void TDFeWinCrypt::DescarregarCertificado() {
+  FToken.reset();
+  TDFeOpenSSL::DescarregarCertificado();
+}
+
+TCertificadoCliente TDFeWinCrypt::CertificadoCliente() {
+  return FToken ? FToken->CertificadoCliente() : TDFeOpenSSL::CertificadoCliente();
 }
 
 void TDFeWinCrypt::LerCertificadosStore() {
   FListaCertificados.clear();
-  const TRepositorioCertificados store(FpDFeSSL.StoreName(), FpDFeSSL.StoreLocation());
-  FListaCertificados = store.Listar();
+  if (FpDFeSSL.StoreLocation() != TSSLStoreLocation::slSmartCard) {
+    const TRepositorioCertificados store(FpDFeSSL.StoreName(), FpDFeSSL.StoreLocation());
+    FListaCertificados = store.Listar();
+  }
+  for (auto& d : ListarCertificadosToken(Modulos())) FListaCertificados.push_back(std::move(d));
 }
 
 std::string TDFeWinCrypt::SelecionarCertificado() {

@@ -135,9 +135,8 @@ THttpRequisicao TZeltWinReqResp::Montar(const std::string& url) const {
   r.Cabecalhos.push_back("Accept-Charset: " + Charsets);
   if (!SoapAction.empty()) r.Cabecalhos.push_back("SOAPAction: \"" + SoapAction + "\"");
   r.Cabecalhos.push_back("User-Agent: " + FAgente);
-  // libcurl's own extras that WinHTTP never sends (an empty value removes them).
+  // libcurl's own Accept, which WinHTTP never sends (an empty value removes it).
   r.Cabecalhos.push_back("Accept:");
-  r.Cabecalhos.push_back("Expect:");
 
   if (TimeOut > 0) {
     r.TimeoutConexaoMs = TimeOut;
