@@ -51,6 +51,8 @@ TInicio Iniciar(const QString& dirApp, IDialogService& dialogos, const TOpcoesIn
           opcoes.IniciarLauncher ? opcoes.IniciarLauncher : TIniciarLauncher(&IniciarProcessoDesacoplado);
       QString erro;
       if (iniciarLauncher(NomeLauncher(dirApp), lista, dirApp + QLatin1Char('/'), erro)) {
+        // The program the launcher starts again must find the database free.
+        inicio.trava.reset();
         inicio.codigoSaida = 0;
         return inicio;
       }
