@@ -1,11 +1,15 @@
 #include <QApplication>
 #include <memory>
 
+#include "cli/LinhaComando.h"
 #include "core/EncerramentoSinais.h"
 #include "gui/QtDialogService.h"
 #include "gui/Startup.h"
 
 int main(int argc, char* argv[]) {
+  // "Quarvo_GNRE COMANDO ..." runs without a window; plain "Quarvo_GNRE" opens it.
+  if (quarvo::cli::EhLinhaComando(argc, argv)) return quarvo::cli::ExecutarLinhaComando(argc, argv);
+
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quarvo_GNRE"));
   QApplication::setApplicationDisplayName(QStringLiteral("Gerador de GNRE - Quarvo Sistemas"));

@@ -9,6 +9,9 @@
 #include <QTabWidget>
 
 #include "DPrinc/TdmPrinc.h"
+#include "FConfig/DialogosCertificado.h"
+#include "FConfig/TfrmConfig.h"
+#include "config/SaudeCertificado.h"
 #include "core/DialogService.h"
 #include "import/gui/TabImportarXml.h"
 #include "lots/ConfigurarComponente.h"
@@ -32,7 +35,9 @@ TfrmNotas::TfrmNotas(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       FDm(dm),
-      FDialogos(dialogos) {
+      FDialogos(dialogos),
+      FZeltGNRE1(std::make_unique<zelt::TZeltGNRE>()) {
+  LigarDialogosCertificado(FZeltGNRE1->SSL(), FDialogos, this);
   setWindowTitle(QStringLiteral("Gerador de GNRE - Quarvo Sistemas"));
   setFont(QFont(QStringLiteral("Tahoma"), 8));
 
@@ -44,9 +49,8 @@ TfrmNotas::TfrmNotas(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent)
   FPaginas->setGeometry(0, 0, 855, 423);
   FTabResposta = new TabRespostaWS(FPaginas);
 
-  // The engine and the lot workflows that drive it; the log box exists before the first line.
+  // The lot workflows that drive the engine; the log box exists before the first line.
   FLog = new QPlainTextEdit(central);
-  FZeltGNRE1 = std::make_unique<zelt::TZeltGNRE>();
   FExecucao = std::make_unique<TExecucaoMotor>(*FZeltGNRE1, [this](const QString& l) { ZeltGNRE1GerarLog(l); });
   FExecucao->AoMudarOcupado = [this](bool ocupado) { DefinirMotorOcupado(ocupado); };
   FDadosLote = std::make_unique<TDadosLoteDm>(FDm);
@@ -90,6 +94,7 @@ TfrmNotas::TfrmNotas(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent)
 
   try {
     FormCreate();
+    VerificarValidadeCertificado();
   } catch (const std::exception& e) {
     FDialogos.Erro(QString::fromStdString(e.what()));
   }
@@ -177,8 +182,24 @@ void TfrmNotas::EnviarLoteGNRE() {
   if (id > 0) FTabLotes->ConsultarLote(id);
 }
 
+void TfrmNotas::VerificarValidadeCertificado() {
+  const TFonteCertificado fonte = FonteArmazenada(FDm);
+  if (fonte.Vazia()) return;
+  if (const auto aviso = AvisoVencimento(AvaliarCertificado(FDm, fonte))) Log(*aviso);
+}
+
 void TfrmNotas::btConfigClick() {
-  // The configuration window comes with the settings editor.
+  try {
+    ConfigurarComponente();
+  } catch (const std::exception& e) {
+    FDialogos.Erro(QString::fromUtf8(e.what()));
+    return;
+  }
+  TfrmConfig frmConfig(FDm, FDialogos, this);
+  frmConfig.SelecionarCertificado = [this] {
+    return QString::fromStdString(FZeltGNRE1->SSL().SelecionarCertificado());
+  };
+  frmConfig.exec();
 }
 
 }  // namespace quarvo

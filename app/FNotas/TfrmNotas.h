@@ -35,6 +35,9 @@ class TfrmNotas : public QMainWindow {
   TfrmNotas(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent = nullptr);
   ~TfrmNotas() override;
 
+  // The GNRE engine component; its certificate picker and PIN requests are the window's dialogs.
+  zelt::TZeltGNRE& GNRE() const { return *FZeltGNRE1; }
+
   // Shows a line in the log box and appends it to the log file.
   void Log(const QString& msg);
 
@@ -53,7 +56,6 @@ class TfrmNotas : public QMainWindow {
   TabGeracaoGuia* TabGeracao() const { return FTabGeracao; }
   TabLotesEnvio* TabLotes() const { return FTabLotes; }
   TabRespostaWS* TabResposta() const { return FTabResposta; }
-  zelt::TZeltGNRE& ZeltGNRE1() const { return *FZeltGNRE1; }
   TGuiasRetModel& GuiasRet() const { return *cdsGuiasRet; }
   // True while the engine talks to the portal.
   bool MotorOcupado() const;
@@ -66,6 +68,8 @@ class TfrmNotas : public QMainWindow {
   void FormCreate();
   void btConfigClick();
   void DefinirMotorOcupado(bool ocupado);
+  // Logs, once per start, a certificate that expires within 30 days.
+  void VerificarValidadeCertificado();
 
   TdmPrinc& FDm;
   IDialogService& FDialogos;

@@ -25,6 +25,12 @@ bool IniciarProcessoDesacoplado(const QString& programa, const QString& linhaCom
 
 TInicio Iniciar(const QString& dirApp, IDialogService& dialogos, const TOpcoesInicio& opcoes) {
   TInicio inicio;
+  inicio.trava = std::make_unique<TTravaBanco>(dirApp);
+  if (!inicio.trava->Obtida()) {
+    dialogos.Erro(inicio.trava->Motivo());
+    inicio.codigoSaida = 1;
+    return inicio;
+  }
   inicio.dm = std::make_unique<TdmPrinc>(dirApp, dialogos);
   inicio.dm->DataModuleCreate();
   if (opcoes.AposPreparar) opcoes.AposPreparar();
@@ -45,6 +51,8 @@ TInicio Iniciar(const QString& dirApp, IDialogService& dialogos, const TOpcoesIn
           opcoes.IniciarLauncher ? opcoes.IniciarLauncher : TIniciarLauncher(&IniciarProcessoDesacoplado);
       QString erro;
       if (iniciarLauncher(NomeLauncher(dirApp), lista, dirApp + QLatin1Char('/'), erro)) {
+        // The program the launcher starts again must find the database free.
+        inicio.trava.reset();
         inicio.codigoSaida = 0;
         return inicio;
       }

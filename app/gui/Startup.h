@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "DPrinc/TdmPrinc.h"
+#include "core/TravaBanco.h"
 #include "FNotas/TfrmNotas.h"
 
 namespace quarvo {
@@ -13,6 +14,8 @@ namespace quarvo {
 class IDialogService;
 
 struct TInicio {
+  // Held while the database is in use; goes last, after the data module.
+  std::unique_ptr<TTravaBanco> trava;
   std::unique_ptr<TdmPrinc> dm;
   std::unique_ptr<TfrmNotas> janela;  // empty when the program must end
   int codigoSaida = 0;
@@ -35,7 +38,8 @@ struct TOpcoesInicio {
   TIniciarLauncher IniciarLauncher;
 };
 
-// Prepares the data module, checks for the launcher, runs the update check
+// Takes the database lock (a second process is refused with an error and
+// exit code 1), prepares the data module, checks for the launcher, runs the update check
 // and creates the main window (not yet shown). When an update is handed to
 // the launcher, the data module is freed and no window is created.
 TInicio Iniciar(const QString& dirApp, IDialogService& dialogos, const TOpcoesInicio& opcoes = {});

@@ -25,7 +25,10 @@ std::unique_ptr<zelt::TZeltGNREGuiaFR> CriarImpressoraGuias(zelt::TZeltGNRE& AMo
   return p;
 }
 
-int ImprimirGuiasLoteGNRE(zelt::TZeltGNRE& AMotor, const std::string& AXmlRet) {
+namespace {
+
+// The engine's returned-guide list holds the guides of the result in situation "0".
+zelt::TGuiasRetorno& CarregarGuiasProcessadas(zelt::TZeltGNRE& AMotor, const std::string& AXmlRet) {
   zelt::TGuiasRetorno& guias = AMotor.GuiasRetorno();
   guias.Clear();
   guias.LoadFromString(AXmlRet);
@@ -33,8 +36,22 @@ int ImprimirGuiasLoteGNRE(zelt::TZeltGNRE& AMotor, const std::string& AXmlRet) {
     if (guias.Items(i).GNRE().SituacaoGuia != "0") guias.Delete(i);
     else ++i;
   }
+  return guias;
+}
+
+}  // namespace
+
+int ImprimirGuiasLoteGNRE(zelt::TZeltGNRE& AMotor, const std::string& AXmlRet) {
+  zelt::TGuiasRetorno& guias = CarregarGuiasProcessadas(AMotor, AXmlRet);
   if (guias.Count() == 0) return 0;
   guias.Imprimir();
+  return static_cast<int>(guias.Count());
+}
+
+int GravarPdfGuiasLoteGNRE(zelt::TZeltGNRE& AMotor, const std::string& AXmlRet) {
+  zelt::TGuiasRetorno& guias = CarregarGuiasProcessadas(AMotor, AXmlRet);
+  if (guias.Count() == 0) return 0;
+  guias.ImprimirPDF();
   return static_cast<int>(guias.Count());
 }
 

@@ -27,6 +27,9 @@ std::unique_ptr<zelt::TZeltGNREGuiaFR> CriarImpressoraGuias(zelt::TZeltGNRE& AMo
 // is printed and nothing is shown. Template, conversion and printer errors
 // reach the caller.
 int ImprimirGuiasLoteGNRE(zelt::TZeltGNRE& AMotor, const std::string& AXmlRet);
+// The same guides written as one PDF by the linked printer (its PathPDF; the
+// file name is left in its ArquivoPDF). Returns how many were written.
+int GravarPdfGuiasLoteGNRE(zelt::TZeltGNRE& AMotor, const std::string& AXmlRet);
 
 class IDialogService;
 

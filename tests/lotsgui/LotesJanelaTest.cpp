@@ -182,7 +182,7 @@ class LotesJanelaTest : public QObject {
     Dm().GravarParam("WebService", "Aguardar", "0");
     // The waits between result queries take a moment on the engine's thread, so
     // the window is seen turning meanwhile.
-    Janela().ZeltGNRE1().OnAguardar = [](uint32_t) { QThread::msleep(150); };
+    Janela().GNRE().OnAguardar = [](uint32_t) { QThread::msleep(150); };
 
     Janela().show();
   }

@@ -1,0 +1,98 @@
+#include "AjudaCli.h"
+
+namespace quarvo::cli {
+namespace {
+
+struct TAjuda {
+  const char* comando;
+  const char* sinopse;
+  const char* descricao;
+};
+
+// One entry per command: its synopsis and what it does.
+const TAjuda kAjudas[] = {
+    {"importar", "importar PASTA [--mascara M] [--desde AAAA-MM-DD] [--json]",
+     "Procura os arquivos XML de PASTA e subpastas (máscara padrão *.XML; com --desde, só os gravados\n"
+     "a partir dessa data) e importa todas as notas encontradas, como a aba \"Importar XML\" com todas\n"
+     "as linhas marcadas. Mostra as contagens de notas encontradas, inseridas e alteradas."},
+    {"notas",
+     "notas --emitente CNPJ --de DATA --ate DATA [--ufs RJ,MG] [--incluir-processadas]\n"
+     "        [--incluir-mesma-uf] [--json]",
+     "Lista as notas do emitente emitidas no período, como a aba \"Geração da Guia de Recolhimento\"\n"
+     "com os mesmos filtros. Sem --ufs, todas as UFs das notas importadas exceto SP (SP vai sempre\n"
+     "sozinha: --ufs SP). --json escreve a lista em JSON."},
+    {"enviar",
+     "enviar --emitente CNPJ --de DATA --ate DATA [--ufs RJ,MG] [--incluir-processadas]\n"
+     "        [--incluir-mesma-uf] [--json]",
+     "Envia as notas que \"notas\" listaria (exceto as de guia já processada), em lotes de no máximo\n"
+     "50, como o botão \"Enviar Lote\": GNRE para as UFs escolhidas, DARE-SP quando --ufs é SP.\n"
+     "Mostra o recibo e o resultado de cada lote."},
+    {"consultar", "consultar LOTE [--json]",
+     "Consulta o resultado do lote de número LOTE no serviço e o registra, como \"Consultar lote\".\n"
+     "Para um lote DARE-SP, mostra as guias registradas."},
+    {"guias", "guias LOTE --pdf ARQUIVO",
+     "Grava em ARQUIVO as guias do lote: as guias GNRE processadas com sucesso, num só PDF, ou os\n"
+     "PDFs do lote DARE-SP (com mais de um, ARQUIVO_1.pdf, ARQUIVO_2.pdf, ...)."},
+    {"versao", "versao", "Mostra a versão do programa."},
+};
+
+const char* kComuns =
+    "Opções de todos os comandos:\n"
+    "  --help                 esta ajuda (também \"Quarvo_GNRE COMANDO --help\")\n"
+    "  --sim                  responde \"sim\" a toda confirmação\n"
+    "  --pin PIN              PIN do certificado em token ou cartão (ou a variável QUARVO_PIN)\n"
+    "  --senha-suporte SENHA  senha de suporte, quando pedida\n"
+    "  --interativo           pergunta no terminal o que as opções não responderem; sem ela, o\n"
+    "                         programa nunca espera por uma resposta: a pergunta é recusada\n"
+    "\n"
+    "Datas: AAAA-MM-DD (ou DD/MM/AAAA). O progresso sai na saída de erros; os resultados, na saída\n"
+    "padrão. Usa o banco de dados, os parâmetros, o log e a pasta de instalação da janela; só um\n"
+    "processo (janela ou comando) usa o banco de cada vez.\n"
+    "\n"
+    "Códigos de saída:\n"
+    "  0  concluído\n"
+    "  1  recusa de negócio (nota acima do limite, lote rejeitado, guia não processada)\n"
+    "  2  uso incorreto (comando, opção ou valor inválido, pergunta sem resposta)\n"
+    "  3  falha de ambiente (banco de dados, certificado, rede, arquivos)\n";
+
+}  // namespace
+
+const QStringList& Comandos() {
+  static const QStringList l = [] {
+    QStringList r;
+    for (const TAjuda& a : kAjudas) r << QString::fromLatin1(a.comando);
+    return r;
+  }();
+  return l;
+}
+
+QString TextoAjuda() {
+  QString t = QStringLiteral(
+      "Gerador de GNRE - Quarvo Sistemas\n"
+      "\n"
+      "Uso: Quarvo_GNRE                     abre a janela\n"
+      "     Quarvo_GNRE COMANDO [OPÇÕES]     executa sem janela\n"
+      "\n"
+      "Comandos:\n");
+  for (const TAjuda& a : kAjudas) {
+    t += QStringLiteral("  ") + QString::fromUtf8(a.sinopse) + QLatin1Char('\n');
+    for (const QString& linha : QString::fromUtf8(a.descricao).split(QLatin1Char('\n')))
+      t += QStringLiteral("      ") + linha + QLatin1Char('\n');
+    t += QLatin1Char('\n');
+  }
+  return t + QString::fromUtf8(kComuns);
+}
+
+QString TextoAjudaComando(const QString& comando) {
+  for (const TAjuda& a : kAjudas)
+    if (comando == QLatin1String(a.comando))
+      return QStringLiteral("Uso: Quarvo_GNRE ") + QString::fromUtf8(a.sinopse) + QStringLiteral("\n\n") +
+             QString::fromUtf8(a.descricao) + QStringLiteral("\n\n") + QString::fromUtf8(kComuns);
+  return {};
+}
+
+QString TextoVersao() {
+  return QStringLiteral("Quarvo_GNRE ") + QStringLiteral(QUARVO_VERSION);
+}
+
+}  // namespace quarvo::cli

@@ -1,0 +1,272 @@
+// "enviar" and "consultar": the lot workflow of the guide and lot tabs without a window.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <set>
+
+#include "Comandos.h"
+#include "DPrinc/TListasModel.h"
+#include "DPrinc/TNotasModel.h"
+#include "DPrinc/TdmPrinc.h"
+#include "DialogosCli.h"
+#include "SaidaCli.h"
+#include "SessaoCli.h"
+#include "TabelaTexto.h"
+#include "core/QtClock.h"
+#include "lots/DadosLoteDm.h"
+#include "lots/EnvioLoteGNRE.h"
+#include "lots/GuiasRetModel.h"
+#include "lots/ResultadoLote.h"
+#include "lots/SelecaoNotas.h"
+#include "lots/dare/LoteDareSP.h"
+
+namespace quarvo::cli {
+namespace {
+
+const QString kDare = QStringLiteral("DARE-SP");
+
+// The code a lot's result gives: processed with every guide in situation 0
+// is done, anything else a refusal the office has to look at.
+struct TRelatoLote {
+  int Codigo = csConcluido;
+  QJsonObject Json;
+};
+
+// The lot row of the current environment with id `id` (the lot list reopened on it).
+std::optional<TLoteEnvio> LocalizarLoteEnvio(TdmPrinc& dm, int id) {
+  dm.AbrirLoteEnvio(QDate(), dm.getCodAmbiente(), QString::number(id));
+  TLoteEnvioModel& lotes = *dm.fdLoteEnvio();
+  const auto linha = lotes.Localizar([id](const TLoteEnvio& l) { return l.Id == id; });
+  if (!linha) return std::nullopt;
+  return lotes.Linha(*linha);
+}
+
+int LerNumeroLote(const QString& texto) {
+  bool ok = false;
+  const int id = texto.trimmed().toInt(&ok);
+  if (!ok || id <= 0) throw EFimComando(csUso, QStringLiteral("Número de lote inválido: \"%1\".").arg(texto));
+  return id;
+}
+
+QJsonObject GuiaJson(const QString& numero, const QString& serie, const QString& uf, const QString& situacao,
+                     const QString& situacaoTexto, double valor) {
+  QJsonObject g;
+  g[QStringLiteral("numero")] = numero;
+  g[QStringLiteral("serie")] = serie;
+  g[QStringLiteral("uf")] = uf;
+  g[QStringLiteral("situacao")] = situacao;
+  g[QStringLiteral("situacaoTexto")] = situacaoTexto;
+  g[QStringLiteral("valor")] = valor;
+  return g;
+}
+
+// Receipt, result and returned guides of a GNRE lot as processed last.
+TRelatoLote RelatarLoteGNRE(TSessaoCli& s, int id, bool json) {
+  TdmPrinc& dm = s.Dm();
+  TRelatoLote r;
+  const std::optional<TLoteEnvio> lote = LocalizarLoteEnvio(dm, id);
+  dm.AbrirLoteEnvioRet(id);
+  const QString codRetorno = dm.fdLoteRet() ? dm.fdLoteRet()->CodRetorno : QString();
+  const auto& guias = s.Motor().GuiasRet().Linhas();
+  r.Json[QStringLiteral("id")] = id;
+  r.Json[QStringLiteral("tipo")] = QStringLiteral("GNRE");
+  r.Json[QStringLiteral("recibo")] = lote ? lote->NumRecibo : QString();
+  r.Json[QStringLiteral("codEnvio")] = lote ? lote->CodEnvio : QString();
+  r.Json[QStringLiteral("codRetorno")] = codRetorno;
+  QJsonArray lista;
+  if (!json) {
+    Resultado(QStringLiteral("Lote %1: recibo %2, código de envio %3")
+                  .arg(id)
+                  .arg(lote ? lote->NumRecibo : QString(), lote ? lote->CodEnvio : QString()));
+    Resultado(codRetorno.isEmpty() ? QStringLiteral("Resultado: lote sem retorno processado")
+                                   : QStringLiteral("Resultado: %1").arg(codRetorno));
+  }
+  TTabelaTexto tabela({"Sit. Guia", "UF", "Núm. NF", "Série", "Valor", "Identif. Guia", "Observação"}, {4});
+  bool todasProcessadas = !guias.empty();
+  for (const TGuiaRet& g : guias) {
+    const QString sit = dm.getDescSituacaoGuia(g.SIT_GUIA);
+    todasProcessadas = todasProcessadas && g.SIT_GUIA == QLatin1String("0");
+    tabela.Linha({sit, g.UF_FAV, g.NUM_NF, g.SER_NF, FormatarValor(g.VALOR.ToDouble()), g.IDENTIF_GUIA, g.OBS});
+    QJsonObject o = GuiaJson(g.NUM_NF, g.SER_NF, g.UF_FAV, g.SIT_GUIA, sit, g.VALOR.ToDouble());
+    o[QStringLiteral("identificador")] = g.IDENTIF_GUIA;
+    o[QStringLiteral("observacao")] = LinhasTerminal(g.OBS);
+    lista.append(o);
+  }
+  r.Json[QStringLiteral("guias")] = lista;
+  if (!json && !guias.empty()) tabela.Escrever();
+
+  if (codRetorno.isEmpty()) {
+    // The result could not be fetched (the service or the network failed after the receipt).
+    r.Codigo = csAmbiente;
+    Progresso(QStringLiteral("O resultado do lote %1 não foi obtido; consulte mais tarde com \"Quarvo_GNRE "
+                             "consultar %1\".").arg(id));
+  } else if (codRetorno == QLatin1String("401") || codRetorno == QLatin1String("400")) {
+    r.Codigo = csRecusa;
+    Progresso(QStringLiteral("O lote %1 ainda está em processamento no portal; consulte mais tarde com "
+                             "\"Quarvo_GNRE consultar %1\".").arg(id));
+  } else if (codRetorno != QLatin1String("402") || !todasProcessadas) {
+    r.Codigo = csRecusa;
+  }
+  r.Json[QStringLiteral("codigoSaida")] = r.Codigo;
+  return r;
+}
+
+TRelatoLote RelatarLoteDare(TSessaoCli& s, TLoteDareSP& dare, int id, bool json) {
+  TdmPrinc& dm = s.Dm();
+  TRelatoLote r;
+  const std::optional<TLoteEnvio> lote = LocalizarLoteEnvio(dm, id);
+  r.Json[QStringLiteral("id")] = id;
+  r.Json[QStringLiteral("tipo")] = kDare;
+  r.Json[QStringLiteral("recibo")] = lote ? lote->NumRecibo : QString();
+  r.Json[QStringLiteral("codRetorno")] = lote ? lote->CodRetorno : QString();
+  if (!json) Resultado(QStringLiteral("Lote %1 (DARE-SP): recibo %2").arg(id).arg(lote ? lote->NumRecibo : QString()));
+  TTabelaTexto tabela({"Sit. Guia", "UF", "Núm. NF", "Série", "Valor"}, {4});
+  QJsonArray lista;
+  bool todasProcessadas = true;
+  for (const TGuiaDareExibida& g : dare.ExibirGuiasDareSP(id)) {
+    const QString sit = dm.getDescSituacaoGuia(g.SituacaoGuia);
+    todasProcessadas = todasProcessadas && g.SituacaoGuia == QLatin1String("0");
+    tabela.Linha({sit, g.DestUf, g.NumeroNf, g.SerieNf, FormatarValor(g.Valor.ToDouble())});
+    lista.append(GuiaJson(g.NumeroNf, g.SerieNf, g.DestUf, g.SituacaoGuia, sit, g.Valor.ToDouble()));
+  }
+  r.Json[QStringLiteral("guias")] = lista;
+  if (!json && !lista.isEmpty()) tabela.Escrever();
+  r.Codigo = todasProcessadas ? csConcluido : csRecusa;
+  r.Json[QStringLiteral("codigoSaida")] = r.Codigo;
+  return r;
+}
+
+// Why a GNRE lot was not recorded: our own check or the portal refused it
+// (business), or the engine failed before the portal answered (environment).
+int ClassificarFalhaGNRE(TSessaoCli& s) {
+  if (!s.Dialogos().Avisos().isEmpty()) return csRecusa;
+  // The portal's reply to the lot reaches the log as a block with its status line.
+  for (const QString& l : s.Motor().Log())
+    if (l.startsWith(QLatin1String("Ambiente")) && l.contains(QLatin1String("\nStatus C"))) return csRecusa;
+  return csAmbiente;
+}
+
+// Why a DARE lot was not recorded: the service's own refusal is business;
+// a connection failure (status 500 or no answer) is the environment's.
+int ClassificarFalhaDare(const QStringList& log) {
+  for (const QString& l : log)
+    if (l == QLatin1String("Cód. Status: 500") || l.startsWith(QLatin1String("Erro: "))) return csAmbiente;
+  return csRecusa;
+}
+
+void EscreverJson(const QJsonValue& v) {
+  const QJsonDocument d = v.isArray() ? QJsonDocument(v.toArray()) : QJsonDocument(v.toObject());
+  Resultado(QString::fromUtf8(d.toJson(QJsonDocument::Indented)).trimmed());
+}
+
+}  // namespace
+
+int ComandoEnviar(const TArgumentos& a, TSessaoCli& s) {
+  const TFiltroNotas f = LerFiltroNotas(a);
+  const bool json = a.Tem(QStringLiteral("json"));
+  TdmPrinc& dm = s.Dm();
+  TSelecaoNotas selecao(dm, s.Dialogos());
+  QString ufs;
+  const int abertas = AbrirNotasFiltro(s, selecao, f, &ufs);
+  const bool dare = ufs == QLatin1String("SP");
+
+  // The notes are fixed once: a note the portal refuses stays unprocessed
+  // and must not come back in a later lot of the same run.
+  std::vector<int> pendentes;
+  const TNotasModel& notas = *dm.fdNotas();
+  for (int i = 0; i < (abertas > 0 ? notas.rowCount() : 0); ++i)
+    if (notas.Linha(i).SituacaoGuia != QLatin1String("0")) pendentes.push_back(notas.Linha(i).Id);
+  if (pendentes.empty()) {
+    if (json) EscreverJson(QJsonArray());
+    else Resultado(QStringLiteral("Nenhuma nota a enviar."));
+    return csConcluido;
+  }
+
+  const int tamanho = TNotasModel::kMaxNotasLote;
+  const int qtdeLotes = int((pendentes.size() + tamanho - 1) / tamanho);
+  int codigo = csConcluido;
+  QJsonArray lotes;
+  for (int k = 0; k < qtdeLotes; ++k) {
+    const std::set<int> ids(pendentes.begin() + k * tamanho,
+                            pendentes.begin() + std::min<std::size_t>(pendentes.size(), (k + 1) * tamanho));
+    // "Enviar Lote" works on the notes as open now: reopened and marked.
+    AbrirNotasFiltro(s, selecao, f);
+    int marcadas = 0;
+    for (int i = 0; i < notas.rowCount(); ++i)
+      if (ids.count(notas.Linha(i).Id)) {
+        dm.fdNotas()->SetSelec(i, true);
+        ++marcadas;
+      }
+    if (marcadas == 0) continue;
+    TSessaoCli::VerificarInterrupcao();
+    Progresso(QStringLiteral("Enviando lote %1 de %2 (%3 notas)...").arg(k + 1).arg(qtdeLotes).arg(marcadas));
+    s.Dialogos().LimparMensagens();
+    TDadosEmitente emitente = selecao.DadosEmitente();
+    TRelatoLote relato;
+    if (dare) {
+      QStringList log;
+      TLoteDareSP lote(dm, s.Dialogos(), [&log](const QString& l) {
+        log << l;
+        Progresso(l);
+      });
+      const int id = lote.EnviarLoteDareSP(emitente);
+      if (id > 0) {
+        relato = RelatarLoteDare(s, lote, id, json);
+      } else {
+        relato.Codigo = ClassificarFalhaDare(log);
+        relato.Json[QStringLiteral("tipo")] = kDare;
+        relato.Json[QStringLiteral("erro")] = log.join(QLatin1Char('\n'));
+      }
+    } else {
+      TMotorCli& motor = s.Motor();
+      motor.LimparLog();
+      dm.AbrirLoteEnvio(QtClock::Today(), dm.getCodAmbiente(), QString());
+      const int id = motor.Envio().EnviarLoteGNRE(motor.Dados().NotasSelecionadas(), emitente);
+      if (id > 0) {
+        if (const std::optional<TLoteAtual> atual = motor.Dados().LocalizarLote(id)) {
+          motor.Configurar();
+          motor.Resultado().ConsultarLote(*atual);
+        }
+        relato = RelatarLoteGNRE(s, id, json);
+      } else {
+        relato.Codigo = ClassificarFalhaGNRE(s);
+        relato.Json[QStringLiteral("tipo")] = QStringLiteral("GNRE");
+        relato.Json[QStringLiteral("erro")] = motor.Log().join(QLatin1Char('\n'));
+      }
+    }
+    if (!relato.Json.contains(QStringLiteral("id")) && !json)
+      Resultado(QStringLiteral("Lote %1 de %2 não enviado.").arg(k + 1).arg(qtdeLotes));
+    relato.Json[QStringLiteral("codigoSaida")] = relato.Codigo;
+    lotes.append(relato.Json);
+    codigo = std::max(codigo, relato.Codigo);
+    // Without database, certificate or network the next lots would fail alike.
+    if (relato.Codigo == csAmbiente && !relato.Json.contains(QStringLiteral("id"))) break;
+  }
+  if (json) EscreverJson(lotes);
+  return codigo;
+}
+
+int ComandoConsultar(const TArgumentos& a, TSessaoCli& s) {
+  const int id = LerNumeroLote(a.Posicionais.at(0));
+  const bool json = a.Tem(QStringLiteral("json"));
+  TdmPrinc& dm = s.Dm();
+  const std::optional<TLoteEnvio> lote = LocalizarLoteEnvio(dm, id);
+  if (!lote)
+    throw EFimComando(csRecusa, QStringLiteral("Lote %1 não encontrado no ambiente configurado.").arg(id));
+  TRelatoLote relato;
+  if (lote->CodEnvio == kDare) {
+    TLoteDareSP dare(dm, s.Dialogos(), [](const QString& l) { Progresso(l); });
+    relato = RelatarLoteDare(s, dare, id, json);
+  } else {
+    TMotorCli& motor = s.Motor();
+    const std::optional<TLoteAtual> atual = motor.Dados().LocalizarLote(id);
+    motor.Configurar();
+    motor.Resultado().ConsultarLote(*atual);
+    relato = RelatarLoteGNRE(s, id, json);
+  }
+  if (json) EscreverJson(relato.Json);
+  return relato.Codigo;
+}
+
+}  // namespace quarvo::cli

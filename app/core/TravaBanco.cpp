@@ -1,0 +1,42 @@
+#include "TravaBanco.h"
+
+#include <QDir>
+
+namespace quarvo {
+
+QString TTravaBanco::NomeArquivo(const QString& dirApp) {
+  return dirApp + QStringLiteral("/DADOS/QUARVO_GNRE.lock");
+}
+
+TTravaBanco::TTravaBanco(const QString& dirApp) {
+  QDir().mkpath(dirApp + QStringLiteral("/DADOS"));
+  FTrava = std::make_unique<QLockFile>(NomeArquivo(dirApp));
+  // A run may last for hours: only a dead owner makes the lock stale, never its age.
+  FTrava->setStaleLockTime(0);
+  FObtida = FTrava->tryLock(0);
+  if (FObtida) return;
+  qint64 pid = 0;
+  QString maquina, programa;
+  switch (FTrava->error()) {
+    case QLockFile::LockFailedError:
+      FTrava->getLockInfo(&pid, &maquina, &programa);
+      FMotivo = QStringLiteral("O banco de dados já está em uso por outro processo do Gerador de GNRE (processo %1)."
+                               " Aguarde o término da outra execução ou feche o programa e tente novamente.")
+                    .arg(pid);
+      break;
+    case QLockFile::PermissionError:
+      FMotivo = QStringLiteral("Sem permissão para criar o arquivo de controle \"%1\".")
+                    .arg(QDir::toNativeSeparators(NomeArquivo(dirApp)));
+      break;
+    default:
+      FMotivo = QStringLiteral("Não foi possível criar o arquivo de controle \"%1\".")
+                    .arg(QDir::toNativeSeparators(NomeArquivo(dirApp)));
+      break;
+  }
+}
+
+TTravaBanco::~TTravaBanco() {
+  if (FObtida) FTrava->unlock();
+}
+
+}  // namespace quarvo
