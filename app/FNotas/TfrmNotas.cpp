@@ -51,10 +51,12 @@ TfrmNotas::TfrmNotas(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent)
 
   // The lot workflows that drive the engine; the log box exists before the first line.
   FLog = new QPlainTextEdit(central);
-  FExecucao = std::make_unique<TExecucaoMotor>(*FZeltGNRE1, [this](const QString& l) { ZeltGNRE1GerarLog(l); });
+  FExecucao =
+      std::make_unique<TExecucaoMotor>(*FZeltGNRE1, [this](const QString& l) { ZeltGNRE1GerarLog(l); });
   FExecucao->AoMudarOcupado = [this](bool ocupado) { DefinirMotorOcupado(ocupado); };
   FDadosLote = std::make_unique<TDadosLoteDm>(FDm);
-  cdsGuiasRet = std::make_unique<TGuiasRetModel>([this](const QString& c) { return FDm.getDescSituacaoGuia(c); });
+  cdsGuiasRet =
+      std::make_unique<TGuiasRetModel>([this](const QString& c) { return FDm.getDescSituacaoGuia(c); });
   const auto aoLog = [this](const QString& l) { FLog->appendPlainText(l); };
   FEnvio = std::make_unique<TEnvioLoteGNRE>(*FDadosLote, *FZeltGNRE1, *FExecucao, FDialogos, aoLog,
                                             [this] { ConfigurarComponente(); });
@@ -65,8 +67,8 @@ TfrmNotas::TfrmNotas(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent)
 
   FTabImportar = new TabImportarXml(FDm, FDialogos, FPaginas);
   FTabGeracao = new TabGeracaoGuia(FDm, FDialogos, FPaginas);
-  FTabLotes = new TabLotesEnvio(FDm, FDialogos, *FResultado, *cdsGuiasRet, *FDare, [this] { ConfigurarComponente(); },
-                                FPaginas);
+  FTabLotes = new TabLotesEnvio(
+      FDm, FDialogos, *FResultado, *cdsGuiasRet, *FDare, [this] { ConfigurarComponente(); }, FPaginas);
   FPaginas->addTab(FTabImportar, QStringLiteral("Importar XML"));
   FPaginas->addTab(FTabGeracao, QStringLiteral("Geração da Guia de Recolhimento"));
   FPaginas->addTab(FTabLotes, QStringLiteral("Lotes de Envio"));

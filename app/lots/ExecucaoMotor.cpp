@@ -24,7 +24,8 @@ void TExecucaoMotor::RelayLog(const std::string& linha) {
     return;
   }
   // The engine waits until the line is handled (a receipt is recorded before polling starts).
-  QMetaObject::invokeMethod(&FContexto, [this, texto] { FAoLog(texto); }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      &FContexto, [this, texto] { FAoLog(texto); }, Qt::BlockingQueuedConnection);
 }
 
 void TExecucaoMotor::Executar(const std::function<void()>& chamada) {

@@ -10,8 +10,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QTableView>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -25,16 +25,16 @@
 #include "DPrinc/TdmPrinc.h"
 #include "PkiTeste.h"
 #include "PortalGNREFalso.h"
-#include "ServidorTeste.h"
 #include "RecordingDialogService.h"
+#include "ServidorTeste.h"
 #include "TempInstall.h"
 #include "gui/Startup.h"
 #include "import/ImportacaoNotas.h"
 #include "import/ListaArquivos.h"
 #include "import/PesquisaArquivos.h"
 #include "import/gui/TabImportarXml.h"
-#include "lots/gui/CheckedComboBox.h"
 #include "lots/GuiasRetModel.h"
+#include "lots/gui/CheckedComboBox.h"
 #include "lots/gui/TabGeracaoGuia.h"
 #include "lots/gui/TabLotesEnvio.h"
 #include "lots/gui/TabRespostaWS.h"
@@ -91,14 +91,15 @@ class LotesJanelaTest : public QObject {
   }
 
   // NF-e files of today to MG written to a folder and imported through the "Importar XML" tab.
-  void ImportarNotas(const QStringList& numeros, const QString& docEmitente = kCnpj, const QString& destUf = "MG",
-                     const QString& emitUf = "SP") {
+  void ImportarNotas(const QStringList& numeros, const QString& docEmitente = kCnpj,
+                     const QString& destUf = "MG", const QString& emitUf = "SP") {
     QTemporaryDir pasta;
     for (const QString& numero : numeros) {
       test::NFeFixture f;
       f.nNF = numero;
       f.emitCNPJ = docEmitente;
-      f.emitNome = docEmitente == kCnpj ? QStringLiteral("EMPRESA TESTE LTDA") : QStringLiteral("OUTRA EMPRESA LTDA");
+      f.emitNome =
+          docEmitente == kCnpj ? QStringLiteral("EMPRESA TESTE LTDA") : QStringLiteral("OUTRA EMPRESA LTDA");
       f.chave = "3526" + docEmitente + "55001" + numero.rightJustified(9, u'0') + "1000001234";
       f.dhEmi = QDate::currentDate().toString(Qt::ISODate) + "T10:00:00-03:00";
       f.destCNPJ = "04252011000110";
@@ -119,8 +120,9 @@ class LotesJanelaTest : public QObject {
     if (imp.Lista().QtdeSelecionadas() == 0) QTest::mouseClick(imp.cbMarcarDesmarcar, Qt::LeftButton);
     QTest::mouseClick(imp.btImportNF, Qt::LeftButton);
     imp.Importacao().AguardarFim();
-    QCOMPARE(Valor(QString("select count(*) from NOTAS where EMITENTE_CNPJ_CPF = '%1'").arg(docEmitente)).toInt(),
-             int(numeros.size()));
+    QCOMPARE(
+        Valor(QString("select count(*) from NOTAS where EMITENTE_CNPJ_CPF = '%1'").arg(docEmitente)).toInt(),
+        int(numeros.size()));
     IdEmitente = Valor(QString("select ID from EMITENTE where CNPJ_CPF = '%1'").arg(kCnpj)).toInt();
   }
 
@@ -251,7 +253,9 @@ class LotesJanelaTest : public QObject {
     QCOMPARE(Valor("select SITUACAO_GUIA || '/' || ID_LOTE from NOTAS where NUMERO_NF = '123'").toString(),
              QString("0/%1").arg(id));
     QCOMPARE(Valor(QString("select SITUACAO_GUIA || '/' || ID_LOTE from NOTAS where NUMERO_NF = '124' "
-                           "and EMITENTE_CNPJ_CPF = '%1'").arg(kCnpj)).toString(),
+                           "and EMITENTE_CNPJ_CPF = '%1'")
+                       .arg(kCnpj))
+                 .toString(),
              QString("1/%1").arg(id));
     QVERIFY(Valor("select SITUACAO_GUIA from NOTAS where EMITENTE_CNPJ_CPF = '99888777000166'").isNull());
 
@@ -270,8 +274,10 @@ class LotesJanelaTest : public QObject {
     QCOMPARE(guias.Linhas()[0].SER_NF, QString("01"));
     QVERIFY(guias.Linhas()[0].OBS.startsWith("Nosso número   : 2026000000000017\r\nLinha digitável: "));
     QVERIFY(Lotes().DBMemo1->toPlainText().startsWith("Nosso número   : 2026000000000017"));
-    QCOMPARE(guias.data(guias.index(0, TGuiasRetModel::SIT_GUIA)).toString(), QString("0-Processada com sucesso"));
-    QCOMPARE(guias.data(guias.index(1, TGuiasRetModel::SIT_GUIA)).toString(), QString("1-Invalidada pelo Portal"));
+    QCOMPARE(guias.data(guias.index(0, TGuiasRetModel::SIT_GUIA)).toString(),
+             QString("0-Processada com sucesso"));
+    QCOMPARE(guias.data(guias.index(1, TGuiasRetModel::SIT_GUIA)).toString(),
+             QString("1-Invalidada pelo Portal"));
     QCOMPARE(CorSituacao(0), QColor(0, 255, 0));
     QCOMPARE(CorSituacao(1), QColor(255, 0, 0));
     QCOMPARE(Janela().TabResposta()->Detalhes()->toPlainText().count(QString(19, u'-')), 2);
@@ -359,7 +365,8 @@ class LotesJanelaTest : public QObject {
     AbrirLotes();
     QTableView* lotes = Lotes().dbgLoteEnvio;
     const auto clicarLote = [&](const QString& recibo) {
-      const int linha = *Dm().fdLoteEnvio()->Procurar([&](const TLoteEnvio& l) { return l.NumRecibo == recibo; });
+      const int linha =
+          *Dm().fdLoteEnvio()->Procurar([&](const TLoteEnvio& l) { return l.NumRecibo == recibo; });
       const QModelIndex celula = lotes->model()->index(linha, 1);
       QTest::mouseClick(lotes->viewport(), Qt::LeftButton, {}, lotes->visualRect(celula).center());
     };
@@ -392,7 +399,8 @@ class LotesJanelaTest : public QObject {
     QCOMPARE(dare.Recebidas().size(), size_t(1));
     QCOMPARE(dare.Recebidas()[0].Caminho, std::string("/dare-lote/emitir"));
     const QStringList log = LinhasLog();
-    QVERIFY2(log.contains("Enviando Lote Dare - SP...") && log.contains("Cód. Status: 500"), qPrintable(log.join('\n')));
+    QVERIFY2(log.contains("Enviando Lote Dare - SP...") && log.contains("Cód. Status: 500"),
+             qPrintable(log.join('\n')));
     QCOMPARE(Valor("select count(*) from LOTE_ENVIO").toInt(), 0);
     QCOMPARE(Janela().Paginas()->currentWidget(), static_cast<QWidget*>(&Lotes()));
     QVERIFY(Geracao().btEnviarLote->isEnabled());

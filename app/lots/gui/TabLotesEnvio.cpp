@@ -50,7 +50,8 @@ TabLotesEnvio::TabLotesEnvio(TdmPrinc& dm, IDialogService& dialogos, TResultadoL
       FDare(dare),
       FConfigurar(std::move(configurar)) {
   edNumLote = new QLineEdit(this);
-  edNumLote->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), edNumLote));
+  edNumLote->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), edNumLote));
   edNumLote->setAlignment(Qt::AlignRight);
   edNumLote->setMaximumWidth(90);
   edDataIniLote = new QDateEdit(QtClock::Today(), this);
@@ -82,9 +83,12 @@ TabLotesEnvio::TabLotesEnvio(TdmPrinc& dm, IDialogService& dialogos, TResultadoL
   dbgGuiaRet = NovaGrade(this);
   dbgGuiaRet->setModel(&FGuiasRet);
   dbgGuiaRet->setItemDelegateForColumn(TGuiasRetModel::SIT_GUIA, new TSituacaoGuiaDelegate(dbgGuiaRet));
-  for (const auto& [coluna, largura] : {std::pair{TGuiasRetModel::SIT_GUIA, 170}, {TGuiasRetModel::UF_FAV, 55},
-                                        {TGuiasRetModel::NUM_NF, 75}, {TGuiasRetModel::SER_NF, 60},
-                                        {TGuiasRetModel::TIPO_GNRE, 65}, {TGuiasRetModel::VALOR, 80},
+  for (const auto& [coluna, largura] : {std::pair{TGuiasRetModel::SIT_GUIA, 170},
+                                        {TGuiasRetModel::UF_FAV, 55},
+                                        {TGuiasRetModel::NUM_NF, 75},
+                                        {TGuiasRetModel::SER_NF, 60},
+                                        {TGuiasRetModel::TIPO_GNRE, 65},
+                                        {TGuiasRetModel::VALOR, 80},
                                         {TGuiasRetModel::IDENTIF_GUIA, 90}})
     dbgGuiaRet->setColumnWidth(coluna, largura);
   DBMemo1 = new QPlainTextEdit(this);
@@ -101,7 +105,8 @@ TabLotesEnvio::TabLotesEnvio(TdmPrinc& dm, IDialogService& dialogos, TResultadoL
   layout->addLayout(botoes);
   layout->addLayout(guias, 1);
 
-  connect(btAbrirLoteEnvio, &QPushButton::clicked, this, [this] { Executar([this] { btAbrirLoteEnvioClick(); }); });
+  connect(btAbrirLoteEnvio, &QPushButton::clicked, this,
+          [this] { Executar([this] { btAbrirLoteEnvioClick(); }); });
   connect(btConsLote, &QPushButton::clicked, this, [this] { Executar([this] { btConsLoteClick(); }); });
   connect(btProcXmlRes, &QPushButton::clicked, this, [this] { Executar([this] { btProcXmlResClick(); }); });
   connect(btGerarGuias, &QPushButton::clicked, this, [this] { Executar([this] { btGerarGuiasClick(); }); });
@@ -113,7 +118,8 @@ TabLotesEnvio::TabLotesEnvio(TdmPrinc& dm, IDialogService& dialogos, TResultadoL
           [this](const QModelIndex& atual) {
             if (atual.isValid()) FDm.fdLoteEnvio()->SetAtual(atual.row());
           });
-  connect(dbgGuiaRet->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TabLotesEnvio::MostrarObs);
+  connect(dbgGuiaRet->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          &TabLotesEnvio::MostrarObs);
   connect(&FGuiasRet, &QAbstractItemModel::modelReset, this, &TabLotesEnvio::MostrarObs);
   connect(&FGuiasRet, &QAbstractItemModel::rowsInserted, this, [this] {
     if (!dbgGuiaRet->currentIndex().isValid())
@@ -210,8 +216,8 @@ bool TabLotesEnvio::ConsultarLote(int idLote) {
 void TabLotesEnvio::ExibirGuiasDareSP(int idLote) {
   FResultado.LimparGuiasRet();
   for (const TGuiaDareExibida& g : FDare.ExibirGuiasDareSP(idLote))
-    FResultado.AdicionarGuiaRet(g.NumeroNf, g.SerieNf, QString(), g.Valor.ToDouble(), kCodEnvioDare, QString(),
-                                g.DestUf, g.SituacaoGuia);
+    FResultado.AdicionarGuiaRet(g.NumeroNf, g.SerieNf, QString(), g.Valor.ToDouble(), kCodEnvioDare,
+                                QString(), g.DestUf, g.SituacaoGuia);
 }
 
 }  // namespace quarvo
