@@ -1,8 +1,10 @@
 #include "TfrmNotas.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTabWidget>
 
@@ -13,6 +15,14 @@
 #include "core/DialogService.h"
 #include "import/gui/TabImportarXml.h"
 #include "lots/ConfigurarComponente.h"
+#include "lots/DadosLoteDm.h"
+#include "lots/EnvioLoteGNRE.h"
+#include "lots/ExecucaoMotor.h"
+#include "lots/GuiasRetModel.h"
+#include "lots/ResultadoLote.h"
+#include "lots/SelecaoNotas.h"
+#include "lots/dare/LoteDareSP.h"
+#include "lots/gui/CheckedComboBox.h"
 #include "lots/gui/TabGeracaoGuia.h"
 #include "lots/gui/TabLotesEnvio.h"
 #include "lots/gui/TabRespostaWS.h"
@@ -26,8 +36,8 @@ TfrmNotas::TfrmNotas(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent)
                               Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       FDm(dm),
       FDialogos(dialogos),
-      FGNRE(std::make_unique<zelt::TZeltGNRE>()) {
-  LigarDialogosCertificado(FGNRE->SSL(), FDialogos, this);
+      FZeltGNRE1(std::make_unique<zelt::TZeltGNRE>()) {
+  LigarDialogosCertificado(FZeltGNRE1->SSL(), FDialogos, this);
   setWindowTitle(QStringLiteral("Gerador de GNRE - Quarvo Sistemas"));
   setFont(QFont(QStringLiteral("Tahoma"), 8));
 
@@ -37,16 +47,33 @@ TfrmNotas::TfrmNotas(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent)
 
   FPaginas = new QTabWidget(central);
   FPaginas->setGeometry(0, 0, 855, 423);
+  FTabResposta = new TabRespostaWS(FPaginas);
+
+  // The lot workflows that drive the engine; the log box exists before the first line.
+  FLog = new QPlainTextEdit(central);
+  FExecucao =
+      std::make_unique<TExecucaoMotor>(*FZeltGNRE1, [this](const QString& l) { ZeltGNRE1GerarLog(l); });
+  FExecucao->AoMudarOcupado = [this](bool ocupado) { DefinirMotorOcupado(ocupado); };
+  FDadosLote = std::make_unique<TDadosLoteDm>(FDm);
+  cdsGuiasRet =
+      std::make_unique<TGuiasRetModel>([this](const QString& c) { return FDm.getDescSituacaoGuia(c); });
+  const auto aoLog = [this](const QString& l) { FLog->appendPlainText(l); };
+  FEnvio = std::make_unique<TEnvioLoteGNRE>(*FDadosLote, *FZeltGNRE1, *FExecucao, FDialogos, aoLog,
+                                            [this] { ConfigurarComponente(); });
+  FResultado = std::make_unique<TResultadoLote>(
+      *FDadosLote, *FZeltGNRE1, *FExecucao, FDialogos, *cdsGuiasRet, aoLog,
+      [this](const QString& l) { FTabResposta->Detalhes()->appendPlainText(l); });
+  FDare = std::make_unique<TLoteDareSP>(FDm, FDialogos, aoLog);
+
   FTabImportar = new TabImportarXml(FDm, FDialogos, FPaginas);
   FTabGeracao = new TabGeracaoGuia(FDm, FDialogos, FPaginas);
-  FTabLotes = new TabLotesEnvio(FPaginas);
-  FTabResposta = new TabRespostaWS(FPaginas);
+  FTabLotes = new TabLotesEnvio(
+      FDm, FDialogos, *FResultado, *cdsGuiasRet, *FDare, [this] { ConfigurarComponente(); }, FPaginas);
   FPaginas->addTab(FTabImportar, QStringLiteral("Importar XML"));
   FPaginas->addTab(FTabGeracao, QStringLiteral("Geração da Guia de Recolhimento"));
   FPaginas->addTab(FTabLotes, QStringLiteral("Lotes de Envio"));
   FPaginas->addTab(FTabResposta, QStringLiteral("Resposta WS"));
 
-  FLog = new QPlainTextEdit(central);
   FLog->setGeometry(4, 426, 687, 83);
   FLog->setReadOnly(true);
   FLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -75,8 +102,20 @@ TfrmNotas::TfrmNotas(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent)
   }
 }
 
+TfrmNotas::~TfrmNotas() {
+  // The tabs refer to the workflows below; they go first.
+  delete FPaginas;
+  FPaginas = nullptr;
+}
+
 void TfrmNotas::FormCreate() {
-  FEnviandoLote = false;
+  connect(FTabGeracao, &TabGeracaoGuia::EnviarLote, this, [this] {
+    try {
+      btEnviarLoteClick();
+    } catch (const std::exception& e) {
+      FDialogos.Erro(QString::fromUtf8(e.what()));
+    }
+  });
   FPaginas->setTabVisible(FPaginas->indexOf(FTabResposta), false);
   FPaginas->setCurrentWidget(FTabImportar);
   FDirArqXml = FDm.getParam(QStringLiteral("Geral"), QStringLiteral("DirArqXml"), QString());
@@ -90,19 +129,65 @@ void TfrmNotas::Log(const QString& msg) {
   FDm.GravarLog(msg);
 }
 
-TfrmNotas::~TfrmNotas() = default;
+bool TfrmNotas::MotorOcupado() const { return FExecucao->Ocupado(); }
+
+void TfrmNotas::DefinirMotorOcupado(bool ocupado) {
+  // Nothing that would start another engine call can be pressed meanwhile;
+  // the window goes on painting and the log box filling.
+  FTabGeracao->setEnabled(!ocupado);
+  FTabLotes->setEnabled(!ocupado);
+  btConfig->setEnabled(!ocupado);
+}
+
+void TfrmNotas::closeEvent(QCloseEvent* ev) {
+  if (!MotorOcupado()) {
+    QMainWindow::closeEvent(ev);
+    return;
+  }
+  ev->ignore();
+  FDialogos.Aviso(QStringLiteral("Aguarde o término da comunicação com o portal para fechar o programa."));
+}
+
+void TfrmNotas::ConfigurarComponente() {
+  zelt::TZeltGNRE& motor = *FZeltGNRE1;
+  quarvo::ConfigurarComponente(FDm, motor.Configuracoes(),
+                               {[&motor] { motor.SSL().DescarregarCertificado(); },
+                                [&motor](zelt::TSSLType t) { motor.SSL().SetSSLType(t); }});
+}
+
+void TfrmNotas::ZeltGNRE1GerarLog(const QString& linha) { FEnvio->ZeltGNRE1GerarLog(linha); }
+
+void TfrmNotas::btEnviarLoteClick() {
+  // The guide tab has checked that a note is marked.
+  if (MotorOcupado()) return;
+  FLog->clear();
+  QPushButton* bt = FTabGeracao->btEnviarLote;
+  bt->setEnabled(false);
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  const auto fim = qScopeGuard([bt] {
+    bt->setEnabled(true);
+    QGuiApplication::restoreOverrideCursor();
+  });
+  if (FTabGeracao->cbUfs->Texto() == QLatin1String("SP")) {
+    const int id = FDare->EnviarLoteDareSP(FTabGeracao->Selecao().DadosEmitente());
+    if (id > 0) FTabLotes->ExibirGuiasDareSP(id);
+  } else {
+    EnviarLoteGNRE();
+  }
+  FPaginas->setCurrentWidget(FTabLotes);
+  FTabGeracao->AbrirNotas();
+}
+
+void TfrmNotas::EnviarLoteGNRE() {
+  TDadosEmitente emitente = FTabGeracao->Selecao().DadosEmitente();
+  const int id = FEnvio->EnviarLoteGNRE(FDadosLote->NotasSelecionadas(), emitente);
+  if (id > 0) FTabLotes->ConsultarLote(id);
+}
 
 void TfrmNotas::VerificarValidadeCertificado() {
   const TFonteCertificado fonte = FonteArmazenada(FDm);
   if (fonte.Vazia()) return;
   if (const auto aviso = AvisoVencimento(AvaliarCertificado(FDm, fonte))) Log(*aviso);
-}
-
-void TfrmNotas::ConfigurarComponente() {
-  zelt::TDFeSSL& ssl = FGNRE->SSL();
-  quarvo::ConfigurarComponente(
-      FDm, FGNRE->Configuracoes(),
-      {[&ssl] { ssl.DescarregarCertificado(); }, [&ssl](zelt::TSSLType t) { ssl.SetSSLType(t); }});
 }
 
 void TfrmNotas::btConfigClick() {
@@ -114,7 +199,7 @@ void TfrmNotas::btConfigClick() {
   }
   TfrmConfig frmConfig(FDm, FDialogos, this);
   frmConfig.SelecionarCertificado = [this] {
-    return QString::fromStdString(FGNRE->SSL().SelecionarCertificado());
+    return QString::fromStdString(FZeltGNRE1->SSL().SelecionarCertificado());
   };
   frmConfig.exec();
 }

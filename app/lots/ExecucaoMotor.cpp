@@ -24,12 +24,14 @@ void TExecucaoMotor::RelayLog(const std::string& linha) {
     return;
   }
   // The engine waits until the line is handled (a receipt is recorded before polling starts).
-  QMetaObject::invokeMethod(&FContexto, [this, texto] { FAoLog(texto); }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      &FContexto, [this, texto] { FAoLog(texto); }, Qt::BlockingQueuedConnection);
 }
 
 void TExecucaoMotor::Executar(const std::function<void()>& chamada) {
   if (FOcupado) throw std::logic_error("O componente GNRE já está em uso.");
   FOcupado = true;
+  if (AoMudarOcupado) AoMudarOcupado(true);
   std::exception_ptr erro;
   QEventLoop laco;
   QThread* trabalho = QThread::create([&] {
@@ -47,6 +49,7 @@ void TExecucaoMotor::Executar(const std::function<void()>& chamada) {
   trabalho->wait();
   delete trabalho;
   FOcupado = false;
+  if (AoMudarOcupado) AoMudarOcupado(false);
   if (erro) std::rethrow_exception(erro);
 }
 

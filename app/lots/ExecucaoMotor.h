@@ -28,6 +28,9 @@ class TExecucaoMotor {
   // call runs (std::logic_error).
   void Executar(const std::function<void()>& chamada);
   bool Ocupado() const { return FOcupado; }
+  // Told when a call starts (true) and when it ends (false), on the calling
+  // thread; windows disable what would start another engine call.
+  std::function<void(bool)> AoMudarOcupado;
 
  private:
   void RelayLog(const std::string& linha);

@@ -1,13 +1,71 @@
 #pragma once
-// Tab "Lotes de Envio": the lots sent, their results and the printing of guides.
+// Tab "Lotes de Envio": the lots sent from a date on, the query of a lot's
+// result, the stored result shown again, and the returned guides with their
+// situation colours and observation. DARE-SP lots show their notes instead.
 #include <QWidget>
+#include <functional>
+
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
 
 namespace quarvo {
+
+class IDialogService;
+class TdmPrinc;
+class TGuiasRetModel;
+class TLoteDareSP;
+class TResultadoLote;
 
 class TabLotesEnvio : public QWidget {
   Q_OBJECT
  public:
-  explicit TabLotesEnvio(QWidget* parent = nullptr);
+  // `configurar` applies the stored settings to the engine (ConfigurarComponente).
+  TabLotesEnvio(TdmPrinc& dm, IDialogService& dialogos, TResultadoLote& resultado, TGuiasRetModel& guiasRet,
+                TLoteDareSP& dare, std::function<void()> configurar, QWidget* parent = nullptr);
+
+  void btAbrirLoteEnvioClick();
+  void btConsLoteClick();
+  void btProcXmlResClick();
+  // Printing of the processed guides of the current lot.
+  void btGerarGuiasClick();
+  // Queries and processes the result of the current lot.
+  void ConsultarLote();
+  // Makes lot `id` current and queries its result; false when it is not listed.
+  bool ConsultarLote(int idLote);
+  // Lists the notes of a DARE-SP lot in the returned-guides grid.
+  void ExibirGuiasDareSP(int idLote);
+
+  QLineEdit* edNumLote;
+  QDateEdit* edDataIniLote;
+  QPushButton* btAbrirLoteEnvio;
+  QTableView* dbgLoteEnvio;
+  QPushButton* btConsLote;
+  QPushButton* btGerarGuias;
+  QPushButton* btProcXmlRes;
+  QTableView* dbgGuiaRet;
+  QPlainTextEdit* DBMemo1;
+
+ private:
+  // Warns and returns false when the lot list is empty.
+  bool ExisteLote();
+  bool LoteDareSP() const;
+  int IdLoteAtual() const;
+  // Keeps the grid's current row and the lot list's current row together.
+  void LoteAtualMudou(int linha);
+  void MostrarObs();
+  void MostrarColunasLote();
+  // Runs a button's work; an error is shown and the window goes on.
+  void Executar(const std::function<void()>& acao);
+
+  TdmPrinc& FDm;
+  IDialogService& FDialogos;
+  TResultadoLote& FResultado;
+  TGuiasRetModel& FGuiasRet;
+  TLoteDareSP& FDare;
+  std::function<void()> FConfigurar;
 };
 
 }  // namespace quarvo
