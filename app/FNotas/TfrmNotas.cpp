@@ -18,6 +18,7 @@
 #include "lots/DadosLoteDm.h"
 #include "lots/EnvioLoteGNRE.h"
 #include "lots/ExecucaoMotor.h"
+#include "lots/GerarGuias.h"
 #include "lots/GuiasRetModel.h"
 #include "lots/ResultadoLote.h"
 #include "lots/SelecaoNotas.h"
@@ -26,6 +27,7 @@
 #include "lots/gui/TabGeracaoGuia.h"
 #include "lots/gui/TabLotesEnvio.h"
 #include "lots/gui/TabRespostaWS.h"
+#include "print/ZeltGNREGuiaFR.h"
 #include "security/DFeSSL.h"
 #include "services/ZeltGNRE.h"
 
@@ -38,6 +40,7 @@ TfrmNotas::TfrmNotas(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent)
       FDialogos(dialogos),
       FZeltGNRE1(std::make_unique<zelt::TZeltGNRE>()) {
   LigarDialogosCertificado(FZeltGNRE1->SSL(), FDialogos, this);
+  FImpressora = CriarImpressoraGuias(*FZeltGNRE1, FDm.DirApp().toStdString() + "/");
   setWindowTitle(QStringLiteral("Gerador de GNRE - Quarvo Sistemas"));
   setFont(QFont(QStringLiteral("Tahoma"), 8));
 
@@ -68,7 +71,8 @@ TfrmNotas::TfrmNotas(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent)
   FTabImportar = new TabImportarXml(FDm, FDialogos, FPaginas);
   FTabGeracao = new TabGeracaoGuia(FDm, FDialogos, FPaginas);
   FTabLotes = new TabLotesEnvio(
-      FDm, FDialogos, *FResultado, *cdsGuiasRet, *FDare, [this] { ConfigurarComponente(); }, FPaginas);
+      FDm, FDialogos, *FResultado, *cdsGuiasRet, *FDare, *FZeltGNRE1, [this] { ConfigurarComponente(); },
+      FPaginas);
   FPaginas->addTab(FTabImportar, QStringLiteral("Importar XML"));
   FPaginas->addTab(FTabGeracao, QStringLiteral("Geração da Guia de Recolhimento"));
   FPaginas->addTab(FTabLotes, QStringLiteral("Lotes de Envio"));

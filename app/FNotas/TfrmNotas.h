@@ -12,6 +12,7 @@ class QTabWidget;
 
 namespace zelt {
 class TZeltGNRE;
+class TZeltGNREGuiaFR;
 }
 
 namespace quarvo {
@@ -74,6 +75,8 @@ class TfrmNotas : public QMainWindow {
   TdmPrinc& FDm;
   IDialogService& FDialogos;
   std::unique_ptr<zelt::TZeltGNRE> FZeltGNRE1;
+  // The guide printer, linked with the engine for the whole run.
+  std::unique_ptr<zelt::TZeltGNREGuiaFR> FImpressora;
   std::unique_ptr<TExecucaoMotor> FExecucao;
   std::unique_ptr<TDadosLoteDm> FDadosLote;
   std::unique_ptr<TGuiasRetModel> cdsGuiasRet;

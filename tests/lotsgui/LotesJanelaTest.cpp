@@ -38,12 +38,29 @@
 #include "lots/gui/TabGeracaoGuia.h"
 #include "lots/gui/TabLotesEnvio.h"
 #include "lots/gui/TabRespostaWS.h"
+#include "document/GuiasRetorno.h"
+#include "print/ZeltGNREGuiaFR.h"
 #include "security/RepositorioCertificados.h"
 #include "services/PastaExecutavel.h"
 #include "services/ZeltGNRE.h"
 
 using namespace quarvo;
 using quarvo::test::RecordingDialogService;
+
+namespace {
+
+// Records the pages of each preview the guide printer is asked for.
+class SaidaGravada : public zelt::relatorio::ISaidaImpressao {
+ public:
+  explicit SaidaGravada(std::vector<int>* paginas) : FPaginas(paginas) {}
+  void Preview(const zelt::relatorio::TRelatorio& r) override { FPaginas->push_back(int(r.Paginas().size())); }
+  void Imprimir(const zelt::relatorio::TRelatorio& r) override { FPaginas->push_back(int(r.Paginas().size())); }
+
+ private:
+  std::vector<int>* FPaginas;
+};
+
+}  // namespace
 using quarvo::test::TempInstall;
 using zelt::testing::TPortalGNREFalso;
 namespace fs = std::filesystem;
@@ -169,6 +186,7 @@ class LotesJanelaTest : public QObject {
     fs::create_directories(pasta / "certificados" / "AC");
     Gravar(pasta / "certificados" / "AC" / "ac.pem", TPki::Get().Pki.CaPem());
     fs::copy(fs::path(QUARVO_BINARY_DIR) / "schemas", pasta / "schemas", fs::copy_options::recursive);
+    fs::copy(fs::path(QUARVO_BINARY_DIR) / "Report", pasta / "Report", fs::copy_options::recursive);
     portal = std::make_unique<TPortalGNREFalso>(TPki::Get().Servidor, TPki::Get().Pki.CaPem());
     Gravar(pasta / "ZeltGNREServicos.ini", portal->TabelaServicos());
     const fs::path pfx = pasta / "cliente.pfx";
@@ -192,6 +210,7 @@ class LotesJanelaTest : public QObject {
   void cleanup() {
     inicio.janela.reset();
     inicio.dm.reset();
+    inicio.trava.reset();  // the lock file goes before its folder
     portal.reset();
     zelt::TRepositorioCertificados::DefinirPastaRaiz(std::nullopt);
     zelt::DefinirPastaDoExecutavel(std::nullopt);
@@ -283,6 +302,16 @@ class LotesJanelaTest : public QObject {
     QCOMPARE(Janela().TabResposta()->Detalhes()->toPlainText().count(QString(19, u'-')), 2);
     if (const QString dir = qEnvironmentVariable("QUARVO_SCREENSHOTS"); !dir.isEmpty())
       Janela().grab().save(dir + "/lotes-envio.png");
+
+    // "Gerar Guias" prints the one guide in situation "0" through the window's printer.
+    auto* impressora = dynamic_cast<zelt::TZeltGNREGuiaFR*>(Janela().GNRE().GNREGuia());
+    QVERIFY(impressora);
+    std::vector<int> previews;
+    impressora->dmGuia().frxReport.DefinirSaida(std::make_unique<SaidaGravada>(&previews));
+    Lotes().btGerarGuias->click();
+    QVERIFY2(dialogos->Textos("erro").isEmpty(), qPrintable(dialogos->Textos("erro").join('\n')));
+    QCOMPARE(previews.size(), size_t(1));
+    QCOMPARE(Janela().GNRE().GuiasRetorno().Count(), size_t(1));
 
     // The lot list moving empties the returned guides.
     Dm().fdLoteEnvio()->Fechar();

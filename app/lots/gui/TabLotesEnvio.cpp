@@ -17,6 +17,7 @@
 #include "core/DialogService.h"
 #include "core/QtClock.h"
 #include "lots/DadosLoteDm.h"
+#include "lots/GerarGuias.h"
 #include "lots/GuiasRetModel.h"
 #include "lots/ResultadoLote.h"
 #include "lots/dare/LoteDareSP.h"
@@ -40,14 +41,15 @@ QTableView* NovaGrade(QWidget* pai) {
 }  // namespace
 
 TabLotesEnvio::TabLotesEnvio(TdmPrinc& dm, IDialogService& dialogos, TResultadoLote& resultado,
-                             TGuiasRetModel& guiasRet, TLoteDareSP& dare, std::function<void()> configurar,
-                             QWidget* parent)
+                             TGuiasRetModel& guiasRet, TLoteDareSP& dare, zelt::TZeltGNRE& motor,
+                             std::function<void()> configurar, QWidget* parent)
     : QWidget(parent),
       FDm(dm),
       FDialogos(dialogos),
       FResultado(resultado),
       FGuiasRet(guiasRet),
       FDare(dare),
+      FMotor(motor),
       FConfigurar(std::move(configurar)) {
   edNumLote = new QLineEdit(this);
   edNumLote->setValidator(
@@ -199,7 +201,17 @@ void TabLotesEnvio::btProcXmlResClick() {
 }
 
 void TabLotesEnvio::btGerarGuiasClick() {
-  // Printing of the processed guides is hooked here.
+  const TLoteEnvioModel& lotes = *FDm.fdLoteEnvio();
+  std::optional<int> idLote;
+  QString codEnvio;
+  if (!lotes.Vazio() && lotes.Atual() >= 0) {
+    idLote = lotes.Linha(lotes.Atual()).Id;
+    codEnvio = lotes.Linha(lotes.Atual()).CodEnvio.trimmed();
+  }
+  TDadosLoteDm dados(FDm);
+  GerarGuiasLote(
+      idLote, codEnvio, FMotor, FDialogos, [&dados](int id) { return dados.XmlRetLote(id); },
+      [this](int id) { FDare.AbrirPdfsDareSP(id); });
 }
 
 void TabLotesEnvio::ConsultarLote() {

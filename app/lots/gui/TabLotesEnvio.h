@@ -11,6 +11,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 
+namespace zelt {
+class TZeltGNRE;
+}
+
 namespace quarvo {
 
 class IDialogService;
@@ -22,14 +26,16 @@ class TResultadoLote;
 class TabLotesEnvio : public QWidget {
   Q_OBJECT
  public:
-  // `configurar` applies the stored settings to the engine (ConfigurarComponente).
+  // `configurar` applies the stored settings to the engine (ConfigurarComponente);
+  // `motor` prints the guides of a GNRE lot through its linked printer.
   TabLotesEnvio(TdmPrinc& dm, IDialogService& dialogos, TResultadoLote& resultado, TGuiasRetModel& guiasRet,
-                TLoteDareSP& dare, std::function<void()> configurar, QWidget* parent = nullptr);
+                TLoteDareSP& dare, zelt::TZeltGNRE& motor, std::function<void()> configurar,
+                QWidget* parent = nullptr);
 
   void btAbrirLoteEnvioClick();
   void btConsLoteClick();
   void btProcXmlResClick();
-  // Printing of the processed guides of the current lot.
+  // The payable documents of the current lot: printed GNRE guides, or the DARE PDFs opened.
   void btGerarGuiasClick();
   // Queries and processes the result of the current lot.
   void ConsultarLote();
@@ -65,6 +71,7 @@ class TabLotesEnvio : public QWidget {
   TResultadoLote& FResultado;
   TGuiasRetModel& FGuiasRet;
   TLoteDareSP& FDare;
+  zelt::TZeltGNRE& FMotor;
   std::function<void()> FConfigurar;
 };
 
