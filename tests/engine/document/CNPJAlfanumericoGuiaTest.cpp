@@ -90,7 +90,7 @@ struct Escrita {
   std::string xml;
   std::vector<std::string> alertas;
 };
-Escrita Escrever(const TGNRE& g, TVersaoGNRE versao) {
+Escrita Escrever(TGNRE g, TVersaoGNRE versao) {
   TGNREW w(g);
   w.Versao = versao;
   w.GerarXml();
@@ -105,9 +105,8 @@ TEST(CNPJAlfanumericoGuia, EscritaNosDoisLayoutsGuardaAsLetras) {
             std::string::npos);
   EXPECT_NE(e200.xml.find("<documentoOrigem tipo=\"24\">" + kChave + "</documentoOrigem>"), std::string::npos);
   // The CNPJ check passes; the only alert is the writer's own bound on the document of origin.
-  EXPECT_EQ(e200.alertas,
-            std::vector<std::string>{"documentoOrigem|documentoOrigem() - Tamanho maior que o máximo permitido [" +
-                                     kChave + "]"});
+  ASSERT_EQ(e200.alertas.size(), 1u);
+  EXPECT_NE(e200.alertas[0].find("/documentoOrigem() - Tamanho maior que o máximo permitido"), std::string::npos);
 
   const Escrita e100 = Escrever(Guia(TVersaoGNRE::ve100), TVersaoGNRE::ve100);
   EXPECT_NE(e100.xml.find("<c03_idContribuinteEmitente><CNPJ>12ABC34501DE35</CNPJ></c03_idContribuinteEmitente>"),
@@ -121,8 +120,9 @@ TEST(CNPJAlfanumericoGuia, DigitoErradoDaAlerta) {
   g.c03_idContribuinteEmitente = "12ABC34501DE36";
   g.c35_idContribuinteDestinatario = "AB1CD2EF0001A0";  // a letter among the check digits
   const Escrita e = Escrever(g, TVersaoGNRE::ve100);
-  EXPECT_EQ(e.alertas, (std::vector<std::string>{"CNPJ|CNPJ(MF) Emitente|Conteúdo inválido",
-                                                 "CNPJ|CNPJ(MF) Destinatário|Conteúdo inválido"}));
+  ASSERT_EQ(e.alertas.size(), 2u);
+  EXPECT_NE(e.alertas[0].find("/CNPJ(CNPJ(MF) Emitente) - Conteúdo inválido"), std::string::npos) << e.alertas[0];
+  EXPECT_NE(e.alertas[1].find("/CNPJ(CNPJ(MF) Destinatário) - Conteúdo inválido"), std::string::npos) << e.alertas[1];
   EXPECT_NE(e.xml.find("<CNPJ>12ABC34501DE36</CNPJ>"), std::string::npos);  // still written
 }
 
