@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <memory>
 
+#include "core/EncerramentoSinais.h"
 #include "gui/QtDialogService.h"
 #include "gui/Startup.h"
 
@@ -10,12 +12,18 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationVersion(QStringLiteral(QUARVO_VERSION));
 
   quarvo::QtDialogService dialogos;
-  quarvo::TInicio inicio = quarvo::Iniciar(QApplication::applicationDirPath(), dialogos);
+  std::unique_ptr<quarvo::TEncerramentoSinais> sinais;
+  quarvo::TOpcoesInicio opcoes;
+  opcoes.VerificarAtualizacao = true;
+  opcoes.AposPreparar = [&] { sinais = std::make_unique<quarvo::TEncerramentoSinais>(); };
+  quarvo::TInicio inicio = quarvo::Iniciar(QApplication::applicationDirPath(), dialogos, opcoes);
   if (!inicio.janela) return inicio.codigoSaida;
 
   dialogos.SetParent(inicio.janela.get());
   inicio.janela->show();
   const int codigo = app.exec();
+  // The window goes first, then the data module closes the connection.
   inicio.janela.reset();
+  inicio.dm.reset();
   return codigo;
 }

@@ -1,9 +1,12 @@
 #include "Executor.h"
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "Arquivos.h"
+#include "Assinatura.h"
 #include "Download.h"
 #include "LauncherErro.h"
 #include "Processos.h"
@@ -39,7 +42,51 @@ void ExigirNaoNegativo(const TComandoLauncher& comando, const char* chave, long 
                          "\" não pode ser negativo");
 }
 
+// A ".sig" file is 64 bytes; anything much larger is not a signature.
+constexpr size_t kLimiteAssinatura = 4096;
+
+void BaixarAssinado(const std::string& url, const std::string& caminho, const TConfigLauncher& config) {
+  BaixarArquivo(url, caminho, config.Download, [&](const std::string& caminhoTemp) {
+    std::string assinatura;
+    try {
+      assinatura = BaixarTexto(url + ".sig", kLimiteAssinatura, config.Download);
+    } catch (const ELauncherErro& e) {
+      throw ELauncherErro(std::string("atualização sem assinatura válida: ") + e.what());
+    }
+    try {
+      VerificarAssinatura(caminhoTemp, assinatura, config.ChavePublica);
+    } catch (const ELauncherErro& e) {
+      throw ELauncherErro("atualização recusada, \"" + url + "\": " + e.what());
+    }
+  });
+}
+
+// After a failed download: leaves the reason for the program and starts it again.
+void ReiniciarPrograma(const std::vector<TComandoLauncher>& comandos, const std::string& motivo,
+                       const TLogLauncher& log, const TConfigLauncher& config) {
+  for (const auto& c : comandos) {
+    if (c.Nome != "runfile") continue;
+    std::string pasta = c.Texto("directory", "");
+    if (pasta.empty()) pasta = std::filesystem::path(c.Texto("source")).parent_path().string();
+    std::ofstream recusa(std::filesystem::path(pasta.empty() ? "." : pasta) / kArquivoRecusa, std::ios::trunc);
+    recusa << motivo << "\n";
+    try {
+      ExecutarComando(c, log, config);
+    } catch (const std::exception& e) {
+      log("Falha no " + c.Descricao() + ": " + e.what());
+    }
+  }
+}
+
 }  // namespace
+
+TConfigLauncher ConfigDaPasta(const std::string& pasta) {
+  TConfigLauncher config;
+  config.ChavePublica = pasta + "QuarvoAtualizacao.pub";
+  config.Download.PastasCA = {pasta + "certificados/AC"};
+  config.PastaPrograma = pasta;
+  return config;
+}
 
 void ValidarComandos(const std::vector<TComandoLauncher>& comandos) {
   for (const auto& c : comandos) {
@@ -67,15 +114,18 @@ void ValidarComandos(const std::vector<TComandoLauncher>& comandos) {
   }
 }
 
-void ExecutarComando(const TComandoLauncher& c, const TLogLauncher& log) {
+void ExecutarComando(const TComandoLauncher& c, const TLogLauncher& log, const TConfigLauncher& config) {
   const std::string prefixo = "Comando " + std::to_string(c.Posicao) + " (" + c.Nome + "): ";
   auto registrar = [&](const std::string& m) { log(prefixo + m); };
   if (c.Nome == "download") {
     registrar("baixando \"" + c.Texto("url") + "\" para \"" + c.Texto("path") + "\"");
-    BaixarArquivo(c.Texto("url"), c.Texto("path"));
+    BaixarAssinado(c.Texto("url"), c.Texto("path"), config);
+    registrar("assinatura do fabricante conferida");
   } else if (c.Nome == "closeapp") {
     registrar("encerrando \"" + c.Texto("source") + "\"");
-    EncerrarPrograma(c.Texto("source"), c.Inteiro("retry", kTentativasPadrao),
+    std::string programa = c.Texto("source");
+    if (programa.find('/') == std::string::npos) programa = config.PastaPrograma + programa;
+    EncerrarPrograma(programa, c.Inteiro("retry", kTentativasPadrao),
                      c.Inteiro("interval", kIntervaloPadraoMs), registrar);
   } else if (c.Nome == "wait") {
     long long ms = TempoDeEspera(c);
@@ -96,7 +146,7 @@ void ExecutarComando(const TComandoLauncher& c, const TLogLauncher& log) {
   registrar("concluído");
 }
 
-int ExecutarLinhaComando(const std::string& texto, const TLogLauncher& log) {
+int ExecutarLinhaComando(const std::string& texto, const TLogLauncher& log, const TConfigLauncher& config) {
   std::vector<TComandoLauncher> comandos;
   try {
     comandos = LerListaComandos(texto);
@@ -109,9 +159,15 @@ int ExecutarLinhaComando(const std::string& texto, const TLogLauncher& log) {
   log("QuarvoLauncher: " + std::to_string(comandos.size()) + " comando(s) a executar");
   for (const auto& c : comandos) {
     try {
-      ExecutarComando(c, log);
+      ExecutarComando(c, log, config);
     } catch (const std::exception& e) {
-      log("Falha no " + c.Descricao() + ": " + e.what());
+      const std::string motivo = "Falha no " + c.Descricao() + ": " + e.what();
+      log(motivo);
+      if (c.Nome == "download") {
+        log("A atualização não foi instalada; o programa em uso será iniciado novamente.");
+        ReiniciarPrograma(comandos, motivo, log, config);
+        return csComandoFalhou;
+      }
       log("Os comandos seguintes não foram executados.");
       return csComandoFalhou;
     }

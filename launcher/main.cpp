@@ -19,5 +19,5 @@ int main(int argc, char** argv) {
     registro.Escrever("Uso: QuarvoLauncher <lista de comandos>: nenhuma lista de comandos foi informada");
     return csListaInvalida;
   }
-  return ExecutarLinhaComando(JuntarArgumentos(argc, argv), registro.Log());
+  return ExecutarLinhaComando(JuntarArgumentos(argc, argv), registro.Log(), ConfigDaPasta(pasta));
 }

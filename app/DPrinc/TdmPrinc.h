@@ -69,6 +69,10 @@ class TdmPrinc {
   }
   QString getCodAmbiente() const;
 
+  // The current version of the program at the update host; empty when it
+  // answers 404. Any other failure throws.
+  QString VerificarVersao() const;
+
   // ---- Notes (fdNotas) ----
   // Reopens fdNotas with the notes of key `chave` and type `idNotasTipo`.
   void PesqNotaChave(const QString& chave, int idNotasTipo);

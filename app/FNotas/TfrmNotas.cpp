@@ -29,8 +29,8 @@ TfrmNotas::TfrmNotas(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent)
 
   FPaginas = new QTabWidget(central);
   FPaginas->setGeometry(0, 0, 855, 423);
-  FTabImportar = new TabImportarXml(FPaginas);
-  FTabGeracao = new TabGeracaoGuia(FPaginas);
+  FTabImportar = new TabImportarXml(FDm, FDialogos, FPaginas);
+  FTabGeracao = new TabGeracaoGuia(FDm, FDialogos, FPaginas);
   FTabLotes = new TabLotesEnvio(FPaginas);
   FTabResposta = new TabRespostaWS(FPaginas);
   FPaginas->addTab(FTabImportar, QStringLiteral("Importar XML"));
@@ -71,6 +71,9 @@ void TfrmNotas::FormCreate() {
   FPaginas->setTabVisible(FPaginas->indexOf(FTabResposta), false);
   FPaginas->setCurrentWidget(FTabImportar);
   FDirArqXml = FDm.getParam(QStringLiteral("Geral"), QStringLiteral("DirArqXml"), QString());
+  FTabImportar->DefinirDirArqXml(FDirArqXml);
+  // Newly imported notes may bring new destination UFs to choose from.
+  connect(FTabImportar, &TabImportarXml::NotasImportadas, FTabGeracao, &TabGeracaoGuia::CarregarUfs);
 }
 
 void TfrmNotas::Log(const QString& msg) {

@@ -27,6 +27,8 @@ class TfrmNotas : public QMainWindow {
   QTabWidget* Paginas() const { return FPaginas; }
   QPlainTextEdit* LogBox() const { return FLog; }
   QPushButton* BtConfig() const { return btConfig; }
+  TabImportarXml* TabImportar() const { return FTabImportar; }
+  TabGeracaoGuia* TabGeracao() const { return FTabGeracao; }
 
  private:
   void FormCreate();

@@ -1,17 +1,33 @@
 #include "Startup.h"
 
 #include <QFileInfo>
+#include <QProcess>
 
+#include "DPrinc/Atualizacao.h"
 #include "core/DialogService.h"
 
 namespace quarvo {
 
-QString NomeLauncher(const QString& dirApp) { return dirApp + QStringLiteral("/QuarvoLauncher"); }
+QString NomeLauncher(const QString& dirApp) {
+  return dirApp + QLatin1Char('/') + NomeExecutavel(QStringLiteral("QuarvoLauncher"));
+}
 
-TInicio Iniciar(const QString& dirApp, IDialogService& dialogos) {
+bool IniciarProcessoDesacoplado(const QString& programa, const QString& linhaComando, const QString& pasta,
+                                QString& erro) {
+  QProcess processo;
+  processo.setProgram(programa);
+  processo.setArguments({linhaComando});
+  processo.setWorkingDirectory(pasta);
+  if (processo.startDetached()) return true;
+  erro = processo.errorString();
+  return false;
+}
+
+TInicio Iniciar(const QString& dirApp, IDialogService& dialogos, const TOpcoesInicio& opcoes) {
   TInicio inicio;
   inicio.dm = std::make_unique<TdmPrinc>(dirApp, dialogos);
   inicio.dm->DataModuleCreate();
+  if (opcoes.AposPreparar) opcoes.AposPreparar();
 
   if (!QFileInfo::exists(NomeLauncher(dirApp))) {
     dialogos.Aviso(QStringLiteral("Não foi possível encontrar o QuarvoLauncher"), QStringLiteral("Quarvo EFD"));
@@ -19,7 +35,37 @@ TInicio Iniciar(const QString& dirApp, IDialogService& dialogos) {
     return inicio;
   }
 
+  const QString recusa = LerRecusaAtualizacao(*inicio.dm);
+  if (opcoes.VerificarAtualizacao) {
+    const QString lista = VerificarAtualizacao(*inicio.dm);
+    if (!lista.isEmpty()) {
+      // The database is closed before the launcher may end this process.
+      inicio.dm.reset();
+      const TIniciarLauncher iniciarLauncher =
+          opcoes.IniciarLauncher ? opcoes.IniciarLauncher : TIniciarLauncher(&IniciarProcessoDesacoplado);
+      QString erro;
+      if (iniciarLauncher(NomeLauncher(dirApp), lista, dirApp + QLatin1Char('/'), erro)) {
+        inicio.codigoSaida = 0;
+        return inicio;
+      }
+      // Without the launcher the update cannot happen; the user keeps working
+      // with this version.
+      inicio.dm = std::make_unique<TdmPrinc>(dirApp, dialogos);
+      inicio.dm->DataModuleCreate();
+      try {
+        inicio.dm->GravarLog(QStringLiteral("Não foi possível iniciar o QuarvoLauncher: ") + erro);
+      } catch (const std::exception&) {
+      }
+    }
+  }
+
   inicio.janela = std::make_unique<TfrmNotas>(*inicio.dm, dialogos);
+  if (!recusa.isEmpty()) {
+    try {
+      inicio.janela->Log(recusa);
+    } catch (const std::exception&) {
+    }
+  }
   return inicio;
 }
 

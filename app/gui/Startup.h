@@ -2,6 +2,7 @@
 // The program's start-up sequence, apart from the event loop, so that tests
 // can run it in a temporary installation folder.
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "DPrinc/TdmPrinc.h"
@@ -17,11 +18,33 @@ struct TInicio {
   int codigoSaida = 0;
 };
 
-// Prepares the data module, checks for the launcher and creates the main
-// window (not yet shown).
-TInicio Iniciar(const QString& dirApp, IDialogService& dialogos);
+// Starts the launcher detached with `linhaComando` as its one argument and
+// `pasta` as working folder; false (with the reason in `erro`) when it could
+// not be started.
+using TIniciarLauncher =
+    std::function<bool(const QString& programa, const QString& linhaComando, const QString& pasta, QString& erro)>;
+
+struct TOpcoesInicio {
+  // Asks the update host for a newer version. The program turns it on; tests
+  // that only need the window leave it off and never reach the network.
+  bool VerificarAtualizacao = false;
+  // Runs as soon as the data module is ready: the program installs its signal
+  // handlers here, after the database library has installed its own.
+  std::function<void()> AposPreparar;
+  // How the launcher is started; empty = a detached process.
+  TIniciarLauncher IniciarLauncher;
+};
+
+// Prepares the data module, checks for the launcher, runs the update check
+// and creates the main window (not yet shown). When an update is handed to
+// the launcher, the data module is freed and no window is created.
+TInicio Iniciar(const QString& dirApp, IDialogService& dialogos, const TOpcoesInicio& opcoes = {});
 
 // The launcher's file name beside the executable.
 QString NomeLauncher(const QString& dirApp);
+
+// Starts a program detached (the default of TOpcoesInicio::IniciarLauncher).
+bool IniciarProcessoDesacoplado(const QString& programa, const QString& linhaComando, const QString& pasta,
+                                QString& erro);
 
 }  // namespace quarvo

@@ -53,6 +53,7 @@ struct TGNRERetorno {
   Currency MultaFCP;
   std::string RepresentacaoNumerica;  // typeable line of the payment form
   std::string CodigoBarras;           // bar code digits
+  std::string qrcodePayload;          // layout 2.00: PIX "copia e cola" text, when the UF accepts PIX
   int QtdeVias = 0;
   std::string NumeroControle;  // the bank's own number of the payment
   std::string IdentificadorGuia;

@@ -249,6 +249,7 @@ bool TGuiasRetorno::LerXML(const std::string& texto) {
     g.NumeroControle = Texto(l, "nossoNumero");
     g.RepresentacaoNumerica = Texto(l, "linhaDigitavel");
     g.CodigoBarras = Texto(l, "codigoBarras");
+    g.qrcodePayload = Texto(l, "qrcodePayload");
 
     if (!l.rExtrai(2, "contribuinteEmitente").empty()) {
       g.DocEmitente = Texto(l, "CNPJ");

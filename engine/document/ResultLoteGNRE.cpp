@@ -86,6 +86,7 @@ bool TTResultLote_GNRE::Ler_Versao_2() {
     g.NumeroControle = Texto(l, "nossoNumero");
     g.RepresentacaoNumerica = Texto(l, "linhaDigitavel");
     g.CodigoBarras = Texto(l, "codigoBarras");
+    g.qrcodePayload = Texto(l, "qrcodePayload");
 
     if (!l.rExtrai(4, "contribuinteEmitente").empty()) {
       g.DocEmitente = Texto(l, "CNPJ");

@@ -58,6 +58,7 @@ struct TGuiaCollectionItem {
   Currency ValorFCP;
   std::string RepresentacaoNumerica;  // typeable line of the payment form
   std::string CodigoBarras;           // bar code digits
+  std::string qrcodePayload;          // layout 2.00: PIX "copia e cola" text, when the UF accepts PIX
   int QtdeVias = 0;
   std::string NumeroControle;
   std::string IdentificadorGuia;

@@ -28,6 +28,15 @@ class Executor : public testing::Test {
   TPastaTemp FPasta;
   std::vector<std::string> FLog;
   std::vector<pid_t> FFilhos;
+  // Downloads are installed only when signed by the key the launcher trusts.
+  TPastaTemp FPastaChave;
+  TChaveTeste FChave;
+  TConfigLauncher FConfig;
+
+  void SetUp() override {
+    FConfig.ChavePublica = FPastaChave / "QuarvoAtualizacao.pub";
+    FChave.GravarPublica(FConfig.ChavePublica);
+  }
 
   void TearDown() override {
     for (pid_t pid : FFilhos) {
@@ -38,7 +47,7 @@ class Executor : public testing::Test {
 
   int Executar(const std::string& texto) {
     FLog.clear();
-    return ExecutarLinhaComando(texto, [this](const std::string& m) { FLog.push_back(m); });
+    return ExecutarLinhaComando(texto, [this](const std::string& m) { FLog.push_back(m); }, FConfig);
   }
   bool Registrou(const std::string& trecho) const {
     return std::any_of(FLog.begin(), FLog.end(),
@@ -54,7 +63,8 @@ class Executor : public testing::Test {
 };
 
 TEST_F(Executor, RunsTheWholeUpdateList) {
-  TServidorHttp servidor({{"/atualizacoes/Quarvo_GNRE.exe", {200, kScript}}});
+  TServidorHttp servidor({{"/atualizacoes/Quarvo_GNRE.exe", {200, kScript}},
+                          {"/atualizacoes/Quarvo_GNRE.exe.sig", {200, FChave.Assinar(kScript)}}});
   std::filesystem::create_directory(FPasta / "app dir");
   const std::string P = FPasta / "app dir/";
   // The running program is the Linux build without ".exe"; the list names the
@@ -208,6 +218,23 @@ INSTANTIATE_TEST_SUITE_P(Casos, FecharPrograma,
                            return std::string(info.param.Nome);
                          });
 
+// The launcher of an installation ends only that installation's program.
+TEST_F(Executor, CloseappFromAnInstallationLeavesOtherFoldersAlone) {
+  const std::string nome = NomeUnico("qci");
+  std::filesystem::create_directory(FPasta / "a");
+  std::filesystem::create_directory(FPasta / "b");
+  pid_t daqui = IniciarSleep(FPasta / "a" + "/" + nome, false);
+  pid_t outra = IniciarSleep(FPasta / "b" + "/" + nome, false);
+  FFilhos = {daqui, outra};
+  FConfig.PastaPrograma = FPasta / "a/";
+  EXPECT_EQ(Executar("[{'command':'closeapp','source':'" + nome + ".exe','retry':2,'interval':100}]"), csSucesso)
+      << Log();
+  int status = AguardarFilho(daqui, 1000);
+  ASSERT_NE(status, -1) << Log();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_TRUE(ProcessoAtivo(outra));
+}
+
 struct TCasoIniciar {
   const char* Nome;
   std::string NaLista;  // file name the list gives
@@ -270,7 +297,8 @@ TEST_F(Executor, MoveReplacesAndKeepsTheExecuteBit) {
 }
 
 TEST_F(Executor, DownloadReplacesTheFileKeepingItsMode) {
-  TServidorHttp servidor({{"/novo", {200, std::string(300000, 'q')}}});
+  TServidorHttp servidor({{"/novo", {200, std::string(300000, 'q')}},
+                          {"/novo.sig", {200, FChave.Assinar(std::string(300000, 'q'))}}});
   GravarArquivo(FPasta / "prog", "velho", 0751);
   ASSERT_EQ(Executar("[{'command':'download','url':'" + servidor.Url("/novo") + "','path':'" +
                      FPasta / "prog" + "'},{'command':'download','url':'" + servidor.Url("/novo") +

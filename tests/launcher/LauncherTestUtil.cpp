@@ -1,6 +1,8 @@
 #include "LauncherTestUtil.h"
 
 #include <arpa/inet.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -213,5 +216,44 @@ TSaidaPrograma ExecutarPrograma(const std::vector<std::string>& argumentos) {
   saida.Codigo = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return saida;
 }
+
+namespace {
+
+using TBio = std::unique_ptr<BIO, decltype(&BIO_free)>;
+using TChave = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+
+std::string TextoDoBio(BIO* bio) {
+  char* dados = nullptr;
+  long n = BIO_get_mem_data(bio, &dados);
+  return std::string(dados, static_cast<size_t>(n));
+}
+
+}  // namespace
+
+TChaveTeste::TChaveTeste() {
+  TChave chave(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"), &EVP_PKEY_free);
+  TBio privada(BIO_new(BIO_s_mem()), &BIO_free), publica(BIO_new(BIO_s_mem()), &BIO_free);
+  if (!chave || !PEM_write_bio_PrivateKey(privada.get(), chave.get(), nullptr, nullptr, 0, nullptr, nullptr) ||
+      !PEM_write_bio_PUBKEY(publica.get(), chave.get()))
+    throw std::runtime_error("chave Ed25519 de teste");
+  FPrivadaPem = TextoDoBio(privada.get());
+  FPublicaPem = TextoDoBio(publica.get());
+}
+
+std::string TChaveTeste::Assinar(const std::string& dados) const {
+  TBio bio(BIO_new_mem_buf(FPrivadaPem.data(), static_cast<int>(FPrivadaPem.size())), &BIO_free);
+  TChave chave(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  std::string assinatura(64, '\0');
+  size_t tamanho = assinatura.size();
+  if (!chave || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, chave.get()) != 1 ||
+      EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(assinatura.data()), &tamanho,
+                     reinterpret_cast<const unsigned char*>(dados.data()), dados.size()) != 1)
+    throw std::runtime_error("assinatura de teste");
+  assinatura.resize(tamanho);
+  return assinatura;
+}
+
+void TChaveTeste::GravarPublica(const std::string& caminho) const { GravarArquivo(caminho, FPublicaPem); }
 
 }  // namespace quarvo::launcher::teste

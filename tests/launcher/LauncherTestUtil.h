@@ -79,6 +79,20 @@ struct TListaAtualizacao {
 };
 std::string MontarListaAtualizacao(const TListaAtualizacao& lista);
 
+// An Ed25519 key pair made for the test, as the maker's release key would be.
+class TChaveTeste {
+ public:
+  TChaveTeste();
+  // The 64-byte detached signature of `dados`.
+  std::string Assinar(const std::string& dados) const;
+  // Writes the public half as PEM (the file the launcher reads).
+  void GravarPublica(const std::string& caminho) const;
+
+ private:
+  std::string FPrivadaPem;
+  std::string FPublicaPem;
+};
+
 // Runs a program, returns its exit status and what it wrote to stderr.
 struct TSaidaPrograma {
   int Codigo = -1;

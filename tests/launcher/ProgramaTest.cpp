@@ -14,6 +14,14 @@ namespace {
 
 const std::string kPrograma = QUARVO_BINARY_DIR "/QuarvoLauncher";
 
+// A copy of the launcher with a test key beside it, as an installation has.
+std::string InstalarLauncher(const TPastaTemp& pasta, const TChaveTeste& chave) {
+  const std::string copia = pasta / "QuarvoLauncher";
+  std::filesystem::copy_file(kPrograma, copia);
+  chave.GravarPublica(pasta / "QuarvoAtualizacao.pub");
+  return copia;
+}
+
 struct TCasoPrograma {
   const char* Nome;
   bool Dividir;  // the list split into one argument per blank-separated piece
@@ -27,7 +35,10 @@ class Programa : public testing::TestWithParam<TCasoPrograma> {};
 TEST_P(Programa, CarriesOutItsCommandLine) {
   const auto& caso = GetParam();
   TPastaTemp pasta;
-  TServidorHttp servidor({{"/atualizacoes/Quarvo_GNRE.exe", {200, "#!/bin/sh\npwd > marcador.txt\n"}}});
+  TChaveTeste chave;
+  const std::string novo = "#!/bin/sh\npwd > marcador.txt\n";
+  TServidorHttp servidor({{"/atualizacoes/Quarvo_GNRE.exe", {200, novo}},
+                          {"/atualizacoes/Quarvo_GNRE.exe.sig", {200, chave.Assinar(novo)}}});
   TListaAtualizacao dados;
   dados.P = pasta / "Quarvo GNRE/";
   dados.Url = servidor.Url("/atualizacoes/Quarvo_GNRE.exe");
@@ -37,7 +48,7 @@ TEST_P(Programa, CarriesOutItsCommandLine) {
   std::string lista = MontarListaAtualizacao(dados);
   if (!caso.Valida) lista.pop_back();  // the closing "]" is missing
 
-  std::vector<std::string> argumentos{kPrograma};
+  std::vector<std::string> argumentos{InstalarLauncher(pasta, chave)};
   if (caso.Dividir) {
     std::istringstream partes(lista);
     for (std::string p; partes >> p;) argumentos.push_back(p);

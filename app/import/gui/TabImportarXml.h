@@ -1,13 +1,78 @@
 #pragma once
 // Tab "Importar XML": choose a folder, list the NF-e files found, import them.
+// The search runs on a worker thread and the import in slices, so the tab
+// keeps painting and answers its buttons throughout.
 #include <QWidget>
 
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class QToolButton;
+
 namespace quarvo {
+
+class IDialogService;
+class TdmPrinc;
+class TImportacaoNotas;
+class TListaArquivos;
+class TPesquisaArquivos;
 
 class TabImportarXml : public QWidget {
   Q_OBJECT
  public:
-  explicit TabImportarXml(QWidget* parent = nullptr);
+  TabImportarXml(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent = nullptr);
+  ~TabImportarXml() override;
+
+  // The stored XML folder; shown in the folder box.
+  void DefinirDirArqXml(const QString& dir);
+  const QString& DirArqXml() const { return FDirArqXml; }
+
+  TListaArquivos& Lista() const { return *FLista; }
+  TPesquisaArquivos& Pesquisa() const { return *FPesquisa; }
+  TImportacaoNotas& Importacao() const { return *FImportacao; }
+
+  // Controls, for the main window and the tests.
+  QLineEdit* edDirArq;
+  QToolButton* btDirArq;
+  QLineEdit* edMascara;
+  QDateEdit* edDataIni;
+  QPushButton* btPesqArq;
+  QPushButton* btInterromper;
+  QLabel* lbProgresso;
+  QProgressBar* pbProgresso;
+  QTableView* dbgArqs;
+  QCheckBox* cbMarcarDesmarcar;
+  QLabel* lbQtdeNotas;
+  QPushButton* btImportNF;
+
+  void btPesqArqClick();
+  void btImportNFClick();
+  void edDirArqAfterDialog();
+  void cbMarcarDesmarcarMouseUp();
+
+ signals:
+  // Notes were written: the guide tab's lists are out of date.
+  void NotasImportadas();
+
+ protected:
+  bool eventFilter(QObject* obj, QEvent* ev) override;
+
+ private:
+  void dbgArqsCellClick(int linha);
+  void AoProgredir(const QString& arquivo, int lidos, int encontrados);
+  void AoTerminarPesquisa(bool semErro);
+  void AoTerminarImportacao(bool semErro);
+
+  TdmPrinc& FDm;
+  IDialogService& FDialogos;
+  TListaArquivos* FLista;
+  TPesquisaArquivos* FPesquisa;
+  TImportacaoNotas* FImportacao;
+  QString FDirArqXml;
 };
 
 }  // namespace quarvo

@@ -73,6 +73,11 @@ std::string Mensagem(const std::function<void()>& f) {
   return "(nada)";
 }
 
+// A PIX "copia e cola" text as the service returns it for UFs that accept PIX.
+constexpr const char* kPix =
+    "00020101021226870014br.gov.bcb.pix2565qrpix.exemplo.gov.br/v2/cobv/9d36b84f-c70b-478f-b95c-12729b90ca25"
+    "5204000053039865802BR5903PIX6008BRASILIA62070503***6304ABCD";
+
 const std::string kCompleta = Guia(
     "<ns1:situacaoGuia>0</ns1:situacaoGuia><ns1:ufFavorecida>SP</ns1:ufFavorecida><ns1:tipoGnre>0</ns1:tipoGnre>"
     "<ns1:contribuinteEmitente><ns1:identificacao><ns1:CNPJ>11222333000181</ns1:CNPJ></ns1:identificacao>"
@@ -93,7 +98,7 @@ const std::string kCompleta = Guia(
     "<ns1:informacoesComplementares><ns1:informacao>linha 1</ns1:informacao><ns1:informacao>linha 2</ns1:informacao>"
     "</ns1:informacoesComplementares>"
     "<ns1:nossoNumero>2025000000000017</ns1:nossoNumero><ns1:linhaDigitavel>8560 1</ns1:linhaDigitavel>"
-    "<ns1:codigoBarras>8560</ns1:codigoBarras>");
+    "<ns1:codigoBarras>8560</ns1:codigoBarras><ns1:qrcodePayload>" + std::string(kPix) + "</ns1:qrcodePayload>");
 
 }  // namespace
 
@@ -115,6 +120,7 @@ TEST_F(GuiasRetornoTest, XmlGuideFieldsWithMunicipalityNames) {
   EXPECT_EQ(g.NumeroControle, "2025000000000017");
   EXPECT_EQ(g.RepresentacaoNumerica, "8560 1");
   EXPECT_EQ(g.CodigoBarras, "8560");
+  EXPECT_EQ(g.qrcodePayload, kPix);
   EXPECT_EQ(g.DocEmitente, "11222333000181");
   EXPECT_EQ(g.TipoDocEmitente, 2);
   EXPECT_EQ(g.RazaoSocialEmitente, "A & B");

@@ -40,6 +40,7 @@ const char* const kDuasGuias = R"(<ns1:TResultLote_GNRE xmlns:ns1="http://www.gn
   <ns1:dataLimitePagamento>2025-11-11</ns1:dataLimitePagamento>
   <ns1:informacoesComplementares><ns1:informacao>linha 1</ns1:informacao><ns1:informacao>linha 2</ns1:informacao></ns1:informacoesComplementares>
   <ns1:nossoNumero>2025000000000017</ns1:nossoNumero><ns1:linhaDigitavel>8560</ns1:linhaDigitavel><ns1:codigoBarras>8560</ns1:codigoBarras>
+  <ns1:qrcodePayload>00020101021226870014br.gov.bcb.pix2565qrpix.exemplo.gov.br/v2/cobv/9d36b84f-c70b-478f-b95c-12729b90ca255204000053039865802BR5903PIX6008BRASILIA62070503***6304ABCD</ns1:qrcodePayload>
  </ns1:guia>
  <ns1:guia versao="2.00"><ns1:situacaoGuia>1</ns1:situacaoGuia><ns1:ufFavorecida>SP</ns1:ufFavorecida>
   <ns1:itensGNRE><ns1:item><ns1:receita>100099</ns1:receita><ns1:valor tipo="11">50.00</ns1:valor></ns1:item>
@@ -77,6 +78,9 @@ TEST(ResultLoteGNRE, XmlFormReadsEveryGuideAndItsMotives) {
   EXPECT_EQ(g1.NumeroControle, "2025000000000017");
   EXPECT_EQ(g1.RepresentacaoNumerica, "8560");
   EXPECT_EQ(g1.CodigoBarras, "8560");
+  EXPECT_EQ(g1.qrcodePayload,
+            "00020101021226870014br.gov.bcb.pix2565qrpix.exemplo.gov.br/v2/cobv/9d36b84f-c70b-478f-b95c-12729b90ca25"
+            "5204000053039865802BR5903PIX6008BRASILIA62070503***6304ABCD");
   EXPECT_EQ(g1.InfoComplementares, "linha 1");
   EXPECT_EQ(g1.TipoDocEmitente, 1);
   EXPECT_EQ(g1.DocEmitente, "12345678909");
@@ -114,6 +118,7 @@ TEST(ResultLoteGNRE, XmlFormReadsEveryGuideAndItsMotives) {
   EXPECT_EQ(g2.TipoDocEmitente, 0);  // no contribuinteEmitente
   EXPECT_EQ(g2.DocEmitente, "");
   EXPECT_EQ(g2.IdentificadorGuia, "7");
+  EXPECT_EQ(g2.qrcodePayload, "");  // guides without PIX print as before
   // Later items overwrite earlier ones; valor 11 of the first item stays.
   EXPECT_EQ(g2.CodReceita, 100102);
   EXPECT_EQ(g2.DataVencimento, "2025-12-01");

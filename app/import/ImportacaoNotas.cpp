@@ -1,0 +1,149 @@
+#include "ImportacaoNotas.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLocale>
+#include <QTimer>
+
+#include "DPrinc/TListasModel.h"
+#include "DPrinc/TNotasModel.h"
+#include "DPrinc/TdmPrinc.h"
+#include "core/DialogService.h"
+#include "core/QtClock.h"
+#include "import/ListaArquivos.h"
+
+namespace quarvo {
+namespace {
+
+// Time spent writing before the event loop gets its turn.
+constexpr int kFatiaMs = 30;
+
+// Files that were not recognised as NF-e carry no key: importing them would
+// only make notes with an empty key, so they are left out.
+bool Importavel(const TRegArquivo& r) { return r.SELEC && !r.Cancelada() && !r.CHAVE_NFE.isEmpty(); }
+
+}  // namespace
+
+TImportacaoNotas::TImportacaoNotas(TdmPrinc& dm, TListaArquivos& lista, IDialogService& dialogos, QObject* parent)
+    : QObject(parent), FDm(dm), FLista(lista), FDialogos(dialogos) {}
+
+bool TImportacaoNotas::ImportarNotas() {
+  if (FExecutando) return false;
+  FExecutando = true;
+  FInseridos = FAlterados = 0;
+  FLinha = FFeitas = 0;
+  FTotal = 0;
+  for (const TRegArquivo& r : FLista.Linhas()) FTotal += Importavel(r) ? 1 : 0;
+  emit Progresso(0, FTotal);
+  QTimer::singleShot(0, this, &TImportacaoNotas::ProximaFatia);
+  return true;
+}
+
+void TImportacaoNotas::AguardarFim() {
+  if (!FExecutando) return;
+  QEventLoop loop;
+  connect(this, &TImportacaoNotas::Terminada, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+void TImportacaoNotas::ProximaFatia() {
+  QElapsedTimer relogio;
+  relogio.start();
+  try {
+    while (FLinha < FLista.rowCount()) {
+      const int linha = FLinha++;
+      if (!Importavel(FLista.Linha(linha))) continue;
+      ImportarNota(linha);
+      ++FFeitas;
+      if (relogio.elapsed() >= kFatiaMs) {
+        emit Progresso(FFeitas, FTotal);
+        QTimer::singleShot(0, this, &TImportacaoNotas::ProximaFatia);
+        return;
+      }
+    }
+  } catch (const std::exception& e) {
+    // Each note was committed as it was written: what came before stays.
+    Concluir(QString::fromUtf8(e.what()));
+    return;
+  }
+  emit Progresso(FFeitas, FTotal);
+  Concluir(QString());
+}
+
+void TImportacaoNotas::Concluir(const QString& erro) {
+  FExecutando = false;
+  if (erro.isEmpty()) FDialogos.Informacao(TextoContagem());
+  else FDialogos.Erro(erro);
+  emit Terminada(erro.isEmpty());
+}
+
+QString TImportacaoNotas::TextoContagem() const {
+  const QLocale l;
+  return l.toString(FInseridos) + QStringLiteral(" registros inseridos,\r") + l.toString(FAlterados) +
+         QStringLiteral(" registros alterados.");
+}
+
+void TImportacaoNotas::ImportarNota(int linha) {
+  const TRegArquivo& reg = FLista.Linha(linha);
+  TNotasModel& notas = *FDm.fdNotas();
+  FDm.PesqNotaChave(reg.CHAVE_NFE, 1);
+  if (notas.rowCount() > 0) {
+    // A stored note only gets its address line: its guide situation, lot
+    // and amounts stay as they are.
+    TNota nota = notas.Linha(0);
+    nota.DestEndereco = reg.DEST_ENDERECO;
+    FDm.GravarNota(nota);
+    GravarEmitente(reg);
+    ++FAlterados;
+    FLista.DefinirSitReg(linha, QStringLiteral("E"));
+  } else {
+    TNota nota;
+    nota.IdEmitente = GravarEmitente(reg);
+    nota.Id = FDm.getNewGenerator(QStringLiteral("ID_NOTAS"));
+    nota.ChaveNfe = reg.CHAVE_NFE;
+    nota.IdNotasTipo = 1;
+    nota.NumeroNf = reg.NUM_NF;
+    nota.SerieNf = reg.SERIE_NF;
+    nota.DataEmissao = reg.DATA_EMISSAO.isNull() ? QDateTime() : reg.DATA_EMISSAO.startOfDay();
+    nota.EmitenteCnpjCpf = reg.EMITENTE_CNPJ_CPF;
+    nota.ValorNota = reg.VALOR_NOTA;
+    nota.ImportadoEm = QtClock::Now();
+    nota.DestCnpjCpf = reg.DEST_CNPJ_CPF;
+    nota.DestInscEstadual = reg.DEST_INSC_ESTADUAL;
+    nota.DestNome = reg.DEST_NOME;
+    nota.DestCodMunic = reg.DEST_COD_MUNIC;
+    nota.DestUf = reg.DEST_UF;
+    nota.ValorIcmsUfDest = reg.VALOR_ICMS_UF_DEST;
+    nota.ValorFcp = reg.VALOR_FCP;
+    nota.DestEndereco = reg.DEST_ENDERECO;
+    ++FInseridos;
+    FDm.GravarNota(nota);
+    FLista.DefinirSitReg(linha, QStringLiteral("I"));
+  }
+  notas.Fechar();
+}
+
+int TImportacaoNotas::GravarEmitente(const TRegArquivo& reg) {
+  TEmitenteModel& emitentes = *FDm.fdEmitente();
+  TEmitente e;
+  if (const std::optional<int> linha = emitentes.LocalizarCnpjCpf(reg.EMITENTE_CNPJ_CPF))
+    e = emitentes.Linha(*linha);
+  else
+    e.Id = FDm.getNewGenerator(QStringLiteral("ID_EMITENTE"));
+  e.CnpjCpf = reg.EMITENTE_CNPJ_CPF;
+  e.InscEstadual = reg.EMITENTE_INSC_ESTADUAL;
+  e.Nome = reg.EMITENTE_NOME;
+  e.Endereco = reg.EMITENTE_ENDERECO;
+  e.EnderecoNumero = reg.EMITENTE_ENDERECO_NUMERO;
+  e.EnderecoCompl = reg.EMITENTE_ENDERECO_COMPL;
+  e.Bairro = reg.EMITENTE_BAIRRO;
+  e.CodMunic = reg.EMITENTE_COD_MUNIC;
+  e.Cidade = reg.EMITENTE_CIDADE;
+  e.Uf = reg.EMITENTE_UF;
+  e.Cep = reg.EMITENTE_CEP;
+  e.Fone = reg.EMITENTE_FONE;
+  FDm.GravarEmitente(e);
+  return e.Id;
+}
+
+}  // namespace quarvo

@@ -1,0 +1,46 @@
+#include "SaidaImpressaoQt.h"
+
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+
+#include "PintorRelatorio.h"
+
+namespace zelt::relatorio {
+namespace {
+
+void Configurar(QPrinter& impressora, const TRelatorio& r) {
+  if (!r.Impressora.isEmpty() && r.Impressora != u"Default") impressora.setPrinterName(r.Impressora);
+  impressora.setCopyCount(r.Copias);
+  impressora.setFullPage(true);
+  impressora.setDocName(QStringLiteral("GNRE"));
+}
+
+}  // namespace
+
+void TSaidaImpressaoQt::Preview(const TRelatorio& ARelatorio) {
+  QPrinter impressora(QPrinter::HighResolution);
+  Configurar(impressora, ARelatorio);
+  QPrintPreviewDialog dialogo(&impressora);
+  dialogo.setWindowTitle(QStringLiteral("Visualização da Guia"));
+  QObject::connect(&dialogo, &QPrintPreviewDialog::paintRequested,
+                   [&](QPrinter* p) { DesenharNaImpressora(*p, ARelatorio.Paginas()); });
+  if (auto* w = dialogo.findChild<QPrintPreviewWidget*>()) {
+    w->setZoomMode(QPrintPreviewWidget::CustomZoom);
+    w->setZoomFactor(ARelatorio.ZoomPreview);
+  }
+  dialogo.exec();
+}
+
+void TSaidaImpressaoQt::Imprimir(const TRelatorio& ARelatorio) {
+  QPrinter impressora(QPrinter::HighResolution);
+  Configurar(impressora, ARelatorio);
+  if (ARelatorio.MostrarDialogoImpressao) {
+    QPrintDialog dialogo(&impressora);
+    if (dialogo.exec() != QDialog::Accepted) return;
+  }
+  DesenharNaImpressora(impressora, ARelatorio.Paginas());
+}
+
+}  // namespace zelt::relatorio

@@ -1,0 +1,65 @@
+#pragma once
+// Certificate library of the security facade. The base class loads a PFX
+// file into DadosPFX and refuses everything else; TDFeOpenSSL (PKCS#12) and
+// TDFeWinCrypt (PKCS#12 plus the user's certificate store) do the work.
+#include <functional>
+#include <string>
+
+#include "security/DFeSSL.h"
+#include "security/DadosCertificado.h"
+
+namespace zelt {
+
+// What the transport needs to present the loaded certificate.
+struct TCertificadoCliente {
+  std::string CertificadoPem;  // certificate followed by its chain
+  std::string ChavePem;        // empty when the key stays on a token
+  std::function<bool(void* sslCtx)> ConfigurarSsl;  // sets up a key that stays on a token
+};
+
+class TDFeSSLCryptClass {
+ public:
+  explicit TDFeSSLCryptClass(TDFeSSL& ADFeSSL);
+  virtual ~TDFeSSLCryptClass();
+  TDFeSSLCryptClass(const TDFeSSLCryptClass&) = delete;
+  TDFeSSLCryptClass& operator=(const TDFeSSLCryptClass&) = delete;
+
+  virtual void* CertContextWinApi() { return nullptr; }
+  virtual std::string CertPFXData() { return ""; }
+  // Reads ArquivoPFX into the facade's DadosPFX, then loads from data.
+  virtual void CarregarCertificadoDeArquivoPFX();
+  // Downloads (or takes from the ArquivoPFX cache) the PFX at URLPFX.
+  virtual void CarregarCertificadoDeURLPFX();
+  virtual void CarregarCertificadoDeDadosPFX();
+  virtual void CarregarCertificadoDeNumeroSerie();
+  virtual void LerDadosCertificado() {}
+  virtual void Clear();
+  virtual std::string Versao() { return ""; }
+  virtual std::string CalcHash(const std::string& AData, TSSLDgst Digest, TSSLHashOutput Saida, bool Assina);
+  virtual bool ValidarHash(const std::string& AData, TSSLDgst Digest, const std::string& Hash, bool Assinado);
+  virtual void DescarregarCertificado();
+  virtual std::string SelecionarCertificado();
+  virtual void LerCertificadosStore();
+  virtual bool CarregarCertificadoPublico(const std::string& DadosX509Base64);
+  // Presenting the loaded certificate to a server; empty when none is loaded.
+  virtual TCertificadoCliente CertificadoCliente() { return {}; }
+  virtual std::string ImportarPFX(const std::string& ADadosPFX, const std::string& ASenha);
+
+  virtual std::string NomeClasse() const { return "TDFeSSLCryptClass"; }
+
+  TDadosCertificado& DadosCertificado() { return FDadosCertificado; }
+  TListaCertificados& ListaCertificados() { return FListaCertificados; }
+  bool CertificadoLido() const { return FCertificadoLido; }
+  void SetCertificadoLido(bool AValue) { FCertificadoLido = AValue; }
+
+ protected:
+  // "\"Operacao\" não suportado em: Classe"
+  [[noreturn]] void Recusar(const std::string& operacao) const;
+
+  TDFeSSL& FpDFeSSL;
+  TDadosCertificado FDadosCertificado;
+  TListaCertificados FListaCertificados;
+  bool FCertificadoLido = false;
+};
+
+}  // namespace zelt
