@@ -36,8 +36,9 @@ class CnpjFluxoTest : public quarvo::test::SuiteDatabaseTest {
     f.emitNome = QStringLiteral("Empresa Nova Ltda");
     f.destCNPJ = kDestinatario;
     f.destNome = QStringLiteral("Cliente Novo SA");
-    f.destIE = QStringLiteral("0623079040081");
-    f.destUF = QStringLiteral("MG");
+    f.destUF = QStringLiteral("RN");  // RN takes the access key as document of origin and as an extra field
+    f.destCMun = QStringLiteral("2408102");
+    f.destIE = QStringLiteral("200400401");
     f.vICMSUFDest = QStringLiteral("120.00");
     f.vFCPUFDest = QStringLiteral("28.14");
     quarvo::test::Gravar(FPasta.filePath(QStringLiteral("nota.xml")), f.Xml());
@@ -101,7 +102,7 @@ TEST_F(CnpjFluxoTest, PesquisaImportacaoESelecao) {
   TSelecaoNotas selecao(*dm, *dialogos);
   ASSERT_TRUE(selecao.CarregarEmitente(idEmitente));
   EXPECT_EQ(selecao.DadosEmitente().CNPJ_CPF, kEmitente);
-  ASSERT_EQ(selecao.AbrirNotas(kEmissao, kEmissao, QStringLiteral("MG"), false, false), 1);
+  ASSERT_EQ(selecao.AbrirNotas(kEmissao, kEmissao, QStringLiteral("RN"), false, false), 1);
   selecao.AlternarSelecao(0, true);
   EXPECT_TRUE(selecao.ExisteNotaSelecionada());
   EXPECT_EQ(dm->fdNotas()->Linha(0).DestCnpjCpf, kDestinatario);
