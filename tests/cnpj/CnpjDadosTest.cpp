@@ -12,6 +12,13 @@
 #include "SuiteDatabase.h"
 #include "lots/dare/DareJson.h"
 
+// The registrations per UF of the configuration window come with it; until it
+// is part of the build their round trip is skipped.
+#if __has_include("config/InscricoesUf.h")
+#define QUARVO_INSCRICOES_UF 1
+#include "config/InscricoesUf.h"
+#endif
+
 using namespace quarvo;
 using zelt::Currency;
 
@@ -83,6 +90,38 @@ TEST_F(CnpjDadosTest, EmitenteNotaEInscricaoIdaEVoltaPeloBanco) {
   outro.PesqNotasEmissao(QDate(2026, 7, 1), QDate(2026, 7, 31), lido.Id, QStringLiteral("MG"), false, false);
   ASSERT_EQ(outro.fdNotas()->rowCount(), 1);
   EXPECT_EQ(outro.fdNotas()->Linha(0).DestCnpjCpf, kDestinatario);
+}
+
+// An issuer with letters in its CNPJ gets its registration in a destination
+// UF the way the configuration window inserts it, and a second data module
+// finds issuer and registration again by the stored CNPJ.
+TEST_F(CnpjDadosTest, InscricaoNaUfDaJanelaDeConfiguracao) {
+#ifndef QUARVO_INSCRICOES_UF
+  GTEST_SKIP() << "janela de configuração ausente deste build";
+#else
+  TEmitente e;
+  e.Id = dm->getNewGenerator("ID_EMITENTE");
+  e.Nome = QStringLiteral("Cliente Novo SA");
+  e.CnpjCpf = kDestinatario;
+  e.Uf = QStringLiteral("MG");
+  dm->GravarEmitente(e);
+
+  TInscricoesUf inscricoes(*dm);
+  const TNovaInscricao nova{e.Id, QStringLiteral("RN"), QStringLiteral("200400401"), 12, 34};
+  ASSERT_EQ(inscricoes.ValidarInscricao(nova), TFalhaInscricao::Nenhuma);
+  inscricoes.InserirInscricao(nova);
+  EXPECT_EQ(inscricoes.ValidarInscricao(nova), TFalhaInscricao::Duplicada);
+
+  TdmPrinc outro(inst->Dir(), *dialogos);
+  outro.DataModuleCreate();
+  const auto linha = outro.fdEmitente()->LocalizarCnpjCpf(kDestinatario);
+  ASSERT_TRUE(linha.has_value());
+  const int id = outro.fdEmitente()->Linha(*linha).Id;
+  EXPECT_EQ(id, e.Id);
+  EXPECT_EQ(outro.getInscEstadualEmitenteUf(id, QStringLiteral("RN")), QStringLiteral("200400401"));
+  EXPECT_EQ(outro.getCodProdutoEmitenteUf(id, QStringLiteral("RN")), 12);
+  EXPECT_EQ(outro.getCodDetReceitaEmitenteUf(id, QStringLiteral("RN")), 34);
+#endif
 }
 
 TEST(CnpjDare, ItemLevaOCnpjComLetras) {

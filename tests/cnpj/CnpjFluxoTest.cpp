@@ -1,7 +1,9 @@
 // An NF-e whose issuer and recipient have alphanumeric CNPJs, and whose access
-// key carries one, on the road of a lot: folder search, import, note selection.
+// key carries one, on the road of a lot: folder search, import, note selection,
+// guide composition and the 2.00 lot checked against the official schema.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -13,7 +15,19 @@
 #include "import/ListaArquivos.h"
 #include "import/PesquisaArquivos.h"
 #include "lots/SelecaoNotas.h"
+#include "TestPaths.h"
+#include "document/GNRE.h"
 #include "validators/DocumentoCNPJ.h"
+
+// Guide composition and the lot check come with the lot workflow; until it is
+// part of the build the composing half of the road is skipped.
+#if __has_include("lots/ComposicaoGuia.h") && __has_include("lots/DadosLoteDm.h") && \
+    __has_include("lots/ValidacaoLote.h")
+#define QUARVO_COMPOSICAO 1
+#include "lots/ComposicaoGuia.h"
+#include "lots/DadosLoteDm.h"
+#include "lots/ValidacaoLote.h"
+#endif
 
 using namespace quarvo;
 
@@ -107,6 +121,35 @@ TEST_F(CnpjFluxoTest, PesquisaImportacaoESelecao) {
   EXPECT_TRUE(selecao.ExisteNotaSelecionada());
   EXPECT_EQ(dm->fdNotas()->Linha(0).DestCnpjCpf, kDestinatario);
   EXPECT_EQ(dm->fdNotas()->Linha(0).ChaveNfe, kChave);
+
+#ifndef QUARVO_COMPOSICAO
+  GTEST_SKIP() << "composição de guias ausente deste build";
+#else
+  // Composition of the marked note, as "Enviar Lote" does it.
+  TDadosLoteDm dados(*dm);
+  const std::vector<TNotaGuia> notas = dados.NotasSelecionadas();
+  ASSERT_EQ(notas.size(), 1u);
+  TDadosEmitente emitente = selecao.DadosEmitente();
+  zelt::TGNRE guia;
+  TComposicaoGuia(dados, emitente).AdicionarGuiaLote(notas[0], guia);
+  EXPECT_EQ(guia.c03_idContribuinteEmitente, kEmitente.toStdString());
+  EXPECT_EQ(guia.c27_tipoIdentificacaoEmitente, 1);  // CNPJ: decided by length
+  EXPECT_EQ(guia.c35_idContribuinteDestinatario, kDestinatario.toStdString());
+  EXPECT_EQ(guia.c34_tipoIdentificacaoDestinatario, 1);
+  EXPECT_EQ(guia.c04_docOrigem, kChave.toStdString());
+
+  // The 2.00 lot keeps every letter and passes the official schema and ours.
+  const std::string lote = GerarXmlLote({&guia}, {zelt::TVersaoGNRE::ve200, true, true});
+  EXPECT_NE(lote.find("<CNPJ>" + kEmitente.toStdString() + "</CNPJ>"), std::string::npos) << lote;
+  EXPECT_NE(lote.find("<CNPJ>" + kDestinatario.toStdString() + "</CNPJ>"), std::string::npos) << lote;
+  EXPECT_NE(lote.find(">" + kChave.toStdString() + "</documentoOrigem>"), std::string::npos) << lote;
+  for (const auto& e : ValidarXmlLote(lote, zelt::TVersaoGNRE::ve200, QStringLiteral(QUARVO_SOURCE_DIR "/resources/schemas")))
+    ADD_FAILURE() << "nosso schema: " << e.Campo.toStdString() << ": " << e.Detalhe.toStdString();
+  const QString oficial = QStringLiteral(QUARVO_REFERENCE_DIR "/gnre/xsd/lote_gnre_v2.00.xsd");
+  if (!QFileInfo::exists(oficial)) GTEST_SKIP() << "schemas GNRE oficiais ausentes em " << oficial.toStdString();
+  for (const auto& e : ValidarXmlLoteArquivo(lote, oficial))
+    ADD_FAILURE() << "schema oficial: " << e.Campo.toStdString() << ": " << e.Detalhe.toStdString();
+#endif
 }
 
 }  // namespace
