@@ -96,6 +96,10 @@ class TdmPrinc {
   // and destination UF; number and series lose their leading zeros first.
   void GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
                          const QString& sitGuia, int idLote);
+  // The same, limited to the notes of the issuer with CNPJ/CPF `docEmitente`
+  // when it is not empty, so a result never touches another issuer's notes.
+  void GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
+                         const QString& sitGuia, int idLote, const QString& docEmitente);
 
   // ---- Issuers (fdEmitente, fdEmitenteUf), open for the whole run ----
   void AbrirEmitente();

@@ -7,11 +7,17 @@
 #include <QTabWidget>
 
 #include "DPrinc/TdmPrinc.h"
+#include "FConfig/DialogosCertificado.h"
+#include "FConfig/TfrmConfig.h"
+#include "config/SaudeCertificado.h"
 #include "core/DialogService.h"
 #include "import/gui/TabImportarXml.h"
+#include "lots/ConfigurarComponente.h"
 #include "lots/gui/TabGeracaoGuia.h"
 #include "lots/gui/TabLotesEnvio.h"
 #include "lots/gui/TabRespostaWS.h"
+#include "security/DFeSSL.h"
+#include "services/ZeltGNRE.h"
 
 namespace quarvo {
 
@@ -19,7 +25,9 @@ TfrmNotas::TfrmNotas(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       FDm(dm),
-      FDialogos(dialogos) {
+      FDialogos(dialogos),
+      FGNRE(std::make_unique<zelt::TZeltGNRE>()) {
+  LigarDialogosCertificado(FGNRE->SSL(), FDialogos, this);
   setWindowTitle(QStringLiteral("Gerador de GNRE - Quarvo Sistemas"));
   setFont(QFont(QStringLiteral("Tahoma"), 8));
 
@@ -61,6 +69,7 @@ TfrmNotas::TfrmNotas(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent)
 
   try {
     FormCreate();
+    VerificarValidadeCertificado();
   } catch (const std::exception& e) {
     FDialogos.Erro(QString::fromStdString(e.what()));
   }
@@ -81,8 +90,33 @@ void TfrmNotas::Log(const QString& msg) {
   FDm.GravarLog(msg);
 }
 
+TfrmNotas::~TfrmNotas() = default;
+
+void TfrmNotas::VerificarValidadeCertificado() {
+  const TFonteCertificado fonte = FonteArmazenada(FDm);
+  if (fonte.Vazia()) return;
+  if (const auto aviso = AvisoVencimento(AvaliarCertificado(FDm, fonte))) Log(*aviso);
+}
+
+void TfrmNotas::ConfigurarComponente() {
+  zelt::TDFeSSL& ssl = FGNRE->SSL();
+  quarvo::ConfigurarComponente(
+      FDm, FGNRE->Configuracoes(),
+      {[&ssl] { ssl.DescarregarCertificado(); }, [&ssl](zelt::TSSLType t) { ssl.SetSSLType(t); }});
+}
+
 void TfrmNotas::btConfigClick() {
-  // The configuration window comes with the settings editor.
+  try {
+    ConfigurarComponente();
+  } catch (const std::exception& e) {
+    FDialogos.Erro(QString::fromUtf8(e.what()));
+    return;
+  }
+  TfrmConfig frmConfig(FDm, FDialogos, this);
+  frmConfig.SelecionarCertificado = [this] {
+    return QString::fromStdString(FGNRE->SSL().SelecionarCertificado());
+  };
+  frmConfig.exec();
 }
 
 }  // namespace quarvo

@@ -46,8 +46,9 @@ std::string ExtrairPorNome(const std::string& texto, const std::string& busca, c
 }  // namespace
 
 bool IgualSemCaixa(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return MaiusculaAscii(x) == MaiusculaAscii(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return MaiusculaAscii(x) == MaiusculaAscii(y);
+         });
 }
 
 std::string Maiusculas(std::string_view s) {
@@ -64,14 +65,13 @@ bool DeclaraUtf8(std::string_view xml) {
 
 bool ContemAssinatura(std::string_view xml) {
   const std::string texto = Minusculas(xml);
-  for (size_t pos = texto.find("signature"); pos != std::string::npos; pos = texto.find("signature", pos + 1)) {
+  for (size_t pos = texto.find("signature"); pos != std::string::npos;
+       pos = texto.find("signature", pos + 1)) {
     if (pos == 0) continue;
     if (texto[pos - 1] == '<') return true;
     if (texto[pos - 1] == ':') {  // a prefixed element name: "<ds:Signature"
       const size_t menor = texto.rfind('<', pos);
-      if (menor != std::string::npos &&
-          texto.find_first_of(" \t\r\n>\"'=", menor) > pos - 1)
-        return true;
+      if (menor != std::string::npos && texto.find_first_of(" \t\r\n>\"'=", menor) > pos - 1) return true;
     }
   }
   return false;

@@ -24,6 +24,15 @@ void TDFeWebService::Clear() {
 }
 
 bool TDFeWebService::Executar() {
+  try {
+    return ExecutarChamada();
+  } catch (const std::exception& e) {
+    FPZeltDFe.RegistrarFalha(e);
+    return false;
+  }
+}
+
+bool TDFeWebService::ExecutarChamada() {
   RegistrarMensagem("Inicio " + NomeClasse(), false);
   // Errors up to here (no address, no service) leave at once.
   PrepararServico();
@@ -62,7 +71,8 @@ void TDFeWebService::RegistrarMensagem(const std::string& AMsg, bool Mostrar) {
   if (AMsg.empty()) return;
   bool tratado = false;
   FPZeltDFe.FazerLog(AMsg, tratado);
-  if (!tratado && Mostrar && FPZeltDFe.Configuracoes().WebServices().Visualizar() && FPZeltDFe.OnMostrarMensagem)
+  if (!tratado && Mostrar && FPZeltDFe.Configuracoes().WebServices().Visualizar() &&
+      FPZeltDFe.OnMostrarMensagem)
     FPZeltDFe.OnMostrarMensagem(AMsg);
 }
 
@@ -104,11 +114,11 @@ void TDFeWebService::MontarEnvelopeSoap() {
   const std::string& p = SoapVersion;
   std::string env = "<" + p + ":Envelope " + SoapEnvelopeAtributtes + ">";
   if (!HeaderElement.empty()) {
-    env += "<" + p + ":Header><" + HeaderElement + " xmlns=\"" + Servico + "\">" + MontarCabecalhoSoap() + "</" +
-           HeaderElement + "></" + p + ":Header>";
+    env += "<" + p + ":Header><" + HeaderElement + " xmlns=\"" + Servico + "\">" + MontarCabecalhoSoap() +
+           "</" + HeaderElement + "></" + p + ":Header>";
   }
-  env += "<" + p + ":Body><" + BodyElement + " xmlns=\"" + Servico + "\">" + DadosMsg + "</" + BodyElement + "></" +
-         p + ":Body></" + p + ":Envelope>";
+  env += "<" + p + ":Body><" + BodyElement + " xmlns=\"" + Servico + "\">" + DadosMsg + "</" + BodyElement +
+         "></" + p + ":Body></" + p + ":Envelope>";
   EnvelopeSoap = std::move(env);
 }
 
@@ -119,7 +129,8 @@ void TDFeWebService::GravarEnvio() {
   if (conf.Geral().Salvar())
     FPZeltDFe.Gravar(prefixo + "-" + ArqEnv + ".xml", DadosMsg, "", dfe::ContemAssinatura(DadosMsg));
   if (conf.WebServices().Salvar())
-    FPZeltDFe.Gravar(prefixo + "-" + ArqEnv + "-soap.xml", EnvelopeSoap, "", dfe::ContemAssinatura(EnvelopeSoap));
+    FPZeltDFe.Gravar(prefixo + "-" + ArqEnv + "-soap.xml", EnvelopeSoap, "",
+                     dfe::ContemAssinatura(EnvelopeSoap));
 }
 
 void TDFeWebService::TransmitirEnvelope() {
@@ -127,15 +138,17 @@ void TDFeWebService::TransmitirEnvelope() {
   RetornoWS.clear();
 
   const TCertificadosConf& cert = FPZeltDFe.Configuracoes().Certificados();
-  const bool temCertificado = !cert.NumeroSerie().empty() || !cert.DadosPFX().empty() || !cert.ArquivoPFX().empty();
+  const bool temCertificado =
+      !cert.NumeroSerie().empty() || !cert.DadosPFX().empty() || !cert.ArquivoPFX().empty();
   if (temCertificado && cert.VerificarValidade()) {
     const TDateTime vencimento = FPZeltDFe.SSL().CertDataVenc();
     if (Clock::Now() > vencimento)
-      throw EZeltDFeException("Data de Validade do Certificado já expirou: " + vencimento.Format("dd/mm/yyyy"));
+      throw EZeltDFeException("Data de Validade do Certificado já expirou: " +
+                              vencimento.Format("dd/mm/yyyy"));
   }
 
-  if ((MimeType.empty() || dfe::Maiusculas(MimeType).find("XML") != std::string::npos) && !EnvelopeSoap.empty() &&
-      !dfe::ContemAssinatura(EnvelopeSoap))
+  if ((MimeType.empty() || dfe::Maiusculas(MimeType).find("XML") != std::string::npos) &&
+      !EnvelopeSoap.empty() && !dfe::ContemAssinatura(EnvelopeSoap))
     EnvelopeSoap = dfe::ConverterParaUtf8(EnvelopeSoap);
 
   bool retentar = true;
@@ -148,12 +161,14 @@ void TDFeWebService::TransmitirEnvelope() {
     int internalErrorCode = 0;
     try {
       if (FPZeltDFe.OnTransmit) {
-        FPZeltDFe.OnTransmit(EnvelopeSoap, URL, SoapAction, MimeType, RetornoWS, httpResultCode, internalErrorCode);
+        FPZeltDFe.OnTransmit(EnvelopeSoap, URL, SoapAction, MimeType, RetornoWS, httpResultCode,
+                             internalErrorCode);
         if (internalErrorCode != 0) throw EZeltDFeException("Erro ao Transmitir");
       } else {
         TDFeSSL& ssl = FPZeltDFe.SSL();
         try {
-          RetornoWS = ssl.Enviar(EnvelopeSoap, URL, SoapAction, MimeType, AuthorizationHeader, ValidateReturnCode);
+          RetornoWS =
+              ssl.Enviar(EnvelopeSoap, URL, SoapAction, MimeType, AuthorizationHeader, ValidateReturnCode);
         } catch (...) {
           httpResultCode = ssl.HTTPResultCode();
           internalErrorCode = ssl.InternalErrorCode();
@@ -164,7 +179,8 @@ void TDFeWebService::TransmitirEnvelope() {
       }
     } catch (...) {
       if (FPZeltDFe.OnTransmitError)
-        FPZeltDFe.OnTransmitError(httpResultCode, internalErrorCode, URL, EnvelopeSoap, SoapAction, retentar, tratado);
+        FPZeltDFe.OnTransmitError(httpResultCode, internalErrorCode, URL, EnvelopeSoap, SoapAction, retentar,
+                                  tratado);
       if (!retentar && !tratado) throw;
       if (!retentar) RetornoWS.clear();  // handled: go on with an empty reply
     }
@@ -181,7 +197,8 @@ void TDFeWebService::GravarResposta() {
   const std::string prefixo = PrefixoArquivo();
   const TConfiguracoes& conf = FPZeltDFe.Configuracoes();
   if (conf.Geral().Salvar()) FPZeltDFe.Gravar(prefixo + "-" + ArqResp + ".xml", RetWS, "", true);
-  if (conf.WebServices().Salvar()) FPZeltDFe.Gravar(prefixo + "-" + ArqResp + "-soap.xml", RetornoWS, "", true);
+  if (conf.WebServices().Salvar())
+    FPZeltDFe.Gravar(prefixo + "-" + ArqResp + "-soap.xml", RetornoWS, "", true);
 }
 
 void TDFeWebService::EncerrarChamada() {}
@@ -194,6 +211,14 @@ void TDFeWebService::ConferirResposta() {
 }
 
 std::string TDFeWebService::UrlServico() { return FPZeltDFe.GetNameSpaceURI() + "/wsdl/"; }
+
+void TDFeWebService::AssinarDados(const std::string& AXML, const std::string& docElement,
+                                  const std::string& infElement, const std::string& SignatureNode,
+                                  const std::string& SelectionNamespaces, const std::string& IdSignature,
+                                  const std::string& IdAttr) {
+  DadosMsg = FPZeltDFe.SSL().Assinar(AXML, docElement, infElement, SignatureNode, SelectionNamespaces,
+                                     IdSignature, IdAttr);
+}
 
 std::string TDFeWebService::MontarMensagemLog() { return {}; }
 

@@ -41,13 +41,15 @@ class TDFeWebService {
   std::string RetornoWS;  // the reply body, byte for byte
   std::string RetWS;      // the part of the reply the service reads
   std::string Msg;
-  std::string ArqEnv;   // name parts of the saved files; nothing saved when empty
+  std::string ArqEnv;  // name parts of the saved files; nothing saved when empty
   std::string ArqResp;
 
   // Name of the concrete class, used in messages ("TGNRERecepcao").
   virtual std::string NomeClasse() const { return "TDFeWebService"; }
 
  protected:
+  // The call sequence itself; Executar adds the logging of stray errors.
+  bool ExecutarChamada();
   virtual void RegistrarMensagem(const std::string& AMsg, bool Mostrar = false);
   virtual void GerarErro(const std::string& AMsg, const std::exception* E = nullptr);
   virtual void PrepararServico();
@@ -63,6 +65,11 @@ class TDFeWebService {
   virtual void EncerrarChamada();
   virtual void ConferirResposta();
   virtual std::string UrlServico();
+  // Signs AXML through the security facade into DadosMsg (no GNRE message is signed).
+  virtual void AssinarDados(const std::string& AXML, const std::string& docElement,
+                            const std::string& infElement, const std::string& SignatureNode = "",
+                            const std::string& SelectionNamespaces = "", const std::string& IdSignature = "",
+                            const std::string& IdAttr = "");
   virtual std::string MontarMensagemLog();
   virtual std::string MontarMensagemErro(const std::exception& E);
   virtual std::string MontarCabecalhoSoap();

@@ -1,20 +1,20 @@
 // The lot-result queries: polling after a submission, the single query by
 // receipt number, and the files of the guides a processed lot returns.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <cstdio>
 
 #include "common/Base64.h"
 #include "common/Clock.h"
 #include "common/Exceptions.h"
 #include "document/ConsResLoteGNRE.h"
+#include "document/Guias.h"
 #include "document/XmlTexto.h"
 #include "services/ConfUtil.h"
 #include "services/DFeUtil.h"
 #include "services/GNREWebServices.h"
-#include "document/Guias.h"
 #include "services/ZeltGNRE.h"
 
 namespace zelt {
@@ -23,8 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string MensagemLogResultado(const TTResultLote_GNRE& r) {
-  return "Ambiente: " + TipoAmbienteToStr(r.ambiente) + " \r\n" + "Status Código: " + std::to_string(r.codigo) +
-         " \r\n" + "Status Descrição: " + r.descricao + " \r\n";
+  return "Ambiente: " + TipoAmbienteToStr(r.ambiente) + " \r\n" +
+         "Status Código: " + std::to_string(r.codigo) + " \r\n" + "Status Descrição: " + r.descricao +
+         " \r\n";
 }
 
 std::string MensagemConsulta(TTipoAmbiente ambiente, const std::string& numeroRecibo, bool incluirPDF) {
@@ -65,7 +66,8 @@ void GravarBytes(const std::string& caminho, const std::string& bytes) {
 // ---------------------------------------------------------------------------
 // TGNRERetRecepcao
 
-TGNRERetRecepcao::TGNRERetRecepcao(TZeltGNRE& AOwner, TGuias& AGuias) : TGNREWebService(AOwner), FGuias(AGuias) {
+TGNRERetRecepcao::TGNRERetRecepcao(TZeltGNRE& AOwner, TGuias& AGuias)
+    : TGNREWebService(AOwner), FGuias(AGuias) {
   TGNRERetRecepcao::Clear();
 }
 
@@ -88,7 +90,9 @@ void TGNRERetRecepcao::DefinirURL() { DefinirURLPara(TLayOutGNRE::LayGNRERetRece
 
 void TGNRERetRecepcao::DefinirServicoEAction() { DefinirServicoPara("GnreResultadoLote"); }
 
-void TGNRERetRecepcao::DefinirDadosMsg() { DadosMsg = MensagemConsulta(Ambiente, numeroRecibo, IncluirPDFGuias); }
+void TGNRERetRecepcao::DefinirDadosMsg() {
+  DadosMsg = MensagemConsulta(Ambiente, numeroRecibo, IncluirPDFGuias);
+}
 
 void TGNRERetRecepcao::LerResultado(bool ARejeicoes) {
   RetWS = dfe::ExtrairElemento(RetornoWS, "gnreRespostaMsg");
@@ -132,7 +136,8 @@ bool TGNRERetRecepcao::Executar() {
   FPZeltGNRE.SetStatus(TStatusZeltGNRE::stGNRERetRecepcao);
 
   const TWebServicesConf& ws = FPConfiguracoesGNRE.WebServices();
-  const uint32_t espera = std::max<uint32_t>(ws.AguardarConsultaRet(), static_cast<uint32_t>(std::max(0, tempoEstimadoProc)));
+  const uint32_t espera =
+      std::max<uint32_t>(ws.AguardarConsultaRet(), static_cast<uint32_t>(std::max(0, tempoEstimadoProc)));
   if (espera > 0) FPZeltGNRE.Aguardar(espera);
   const uint32_t pausa = std::max<uint32_t>(1000, ws.IntervaloTentativas());
 

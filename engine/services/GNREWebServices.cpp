@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "common/Exceptions.h"
+#include "document/Guias.h"
 #include "document/LoteGNRE.h"
 #include "document/XmlTexto.h"
 #include "security/DFeSSL.h"
 #include "services/DFeUtil.h"
-#include "document/Guias.h"
 #include "services/ZeltGNRE.h"
 
 namespace zelt {
@@ -53,8 +53,9 @@ void TGNREWebService::DefinirURLPara(TLayOutGNRE ALayout) {
   URL.clear();
   Layout = ALayout;
   // The national portal serves every state.
-  FPZeltGNRE.LerServicoDeParams(FPZeltGNRE.GetNomeModeloDFe(), "PE", FPConfiguracoesGNRE.WebServices().Ambiente(),
-                                LayOutGNREToServico(ALayout), versao, URL);
+  FPZeltGNRE.LerServicoDeParams(FPZeltGNRE.GetNomeModeloDFe(), "PE",
+                                FPConfiguracoesGNRE.WebServices().Ambiente(), LayOutGNREToServico(ALayout),
+                                versao, URL);
   VersaoServico = dfe::VersaoParaTexto(versao);
 }
 
@@ -113,12 +114,11 @@ bool TGNRERecepcao::TratarResposta() {
 
 std::string TGNRERecepcao::MontarMensagemLog() {
   const TTretLote_GNRE& r = *FGNRERetorno;
-  const std::string recebimento = r.dataHoraRecibo.Value == 0 ? "" : r.dataHoraRecibo.Format("dd/mm/yyyy hh:nn:ss");
+  const std::string recebimento =
+      r.dataHoraRecibo.Value == 0 ? "" : r.dataHoraRecibo.Format("dd/mm/yyyy hh:nn:ss");
   return "Ambiente: " + TipoAmbienteToStr(r.Ambiente) + " \r\n" +
-         "Status Código: " + std::to_string(r.codigo) + " \r\n" +
-         "Status Descrição: " + r.descricao + " \r\n" +
-         "Recibo: " + r.numero + " \r\n" +
-         "Recebimento: " + recebimento + " \r\n" +
+         "Status Código: " + std::to_string(r.codigo) + " \r\n" + "Status Descrição: " + r.descricao +
+         " \r\n" + "Recibo: " + r.numero + " \r\n" + "Recebimento: " + recebimento + " \r\n" +
          "Tempo Médio: " + std::to_string(r.tempoEstimadoProc) + " \r\n";
 }
 
@@ -135,10 +135,10 @@ void TGNREConsultaUF::Clear() {
   ArqResp = "cfg";
   codigo = 0;
   descricao.clear();
-  for (std::string* campo :
-       {&exigeReceita, &exigeUfFavorecida, &exigeContribuinteEmitente, &exigeDataVencimento, &exigeDocumentoOrigem,
-        &exigePeriodoApuracao, &exigeDetalhamentoReceita, &exigeDataPagamento, &exigePeriodoReferencia,
-        &exigeContribuinteDestinatario, &exigeParcela, &exigeProduto, &exigeConvenio})
+  for (std::string* campo : {&exigeReceita, &exigeUfFavorecida, &exigeContribuinteEmitente,
+                             &exigeDataVencimento, &exigeDocumentoOrigem, &exigePeriodoApuracao,
+                             &exigeDetalhamentoReceita, &exigeDataPagamento, &exigePeriodoReferencia,
+                             &exigeContribuinteDestinatario, &exigeParcela, &exigeProduto, &exigeConvenio})
     campo->clear();
   FGNRERetorno = std::make_unique<TTConfigUf>();
   Ambiente = FPConfiguracoesGNRE.WebServices().Ambiente();
@@ -186,8 +186,9 @@ bool TGNREConsultaUF::TratarResposta() {
 
 std::string TGNREConsultaUF::MontarMensagemLog() {
   const TTConfigUf& r = *FGNRERetorno;
-  return "Ambiente: " + TipoAmbienteToStr(r.Ambiente) + " \r\n" + "Status Código: " + std::to_string(r.codigo) +
-         " \r\n" + "Status Descrição: " + r.descricao + " \r\n";
+  return "Ambiente: " + TipoAmbienteToStr(r.Ambiente) + " \r\n" +
+         "Status Código: " + std::to_string(r.codigo) + " \r\n" + "Status Descrição: " + r.descricao +
+         " \r\n";
 }
 
 // ---------------------------------------------------------------------------

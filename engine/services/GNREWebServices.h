@@ -86,7 +86,7 @@ class TGNRERetRecepcao : public TGNREWebService {
 
   TTipoAmbiente Ambiente = TTipoAmbiente::taProducao;
   int cUF = 0;
-  std::string numeroRecibo;  // input
+  std::string numeroRecibo;      // input
   bool IncluirPDFGuias = false;  // input
   int codigo = 0;
   std::string descricao;

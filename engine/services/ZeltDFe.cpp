@@ -57,7 +57,9 @@ TZeltDFe::~TZeltDFe() {
   FConfiguracoes.reset();
 }
 
-std::unique_ptr<TConfiguracoes> TZeltDFe::CriarConfiguracoes() { return std::make_unique<TConfiguracoes>(this); }
+std::unique_ptr<TConfiguracoes> TZeltDFe::CriarConfiguracoes() {
+  return std::make_unique<TConfiguracoes>(this);
+}
 
 void TZeltDFe::SetMAIL(TZeltMail* AValue) {
   if (AValue == FMAIL) return;
@@ -72,6 +74,8 @@ void TZeltDFe::SetIntegrador(TZeltIntegrador* AValue) {
   FIntegrador = AValue;
   if (FIntegrador) FIntegrador->FZeltDFe = this;
 }
+
+std::function<void(std::string&)>& TZeltDFe::OnAntesDeAssinar() { return FSSL->AntesDeAssinar; }
 
 ISSLForwarding* TZeltDFe::SSLForwarding() { return FSSL.get(); }
 
@@ -128,7 +132,8 @@ std::string TZeltDFe::AcharArquivoSchema(const std::string& ANome, double& Versa
   if (Versao > 0) {
     const std::string prefixo = ANome + FSeparadorVersao;
     for (const std::string& nome : FListaSchemas) {
-      if (nome.size() < prefixo.size() || !dfe::IgualSemCaixa(std::string_view(nome).substr(0, prefixo.size()), prefixo))
+      if (nome.size() < prefixo.size() ||
+          !dfe::IgualSemCaixa(std::string_view(nome).substr(0, prefixo.size()), prefixo))
         continue;
       const double v = TextoParaVersao(VersaoDoNomeArquivoSchema(nome));
       if (v > 0 && v <= Versao && v > melhor) {
@@ -157,9 +162,9 @@ void TZeltDFe::CarregarTabelaServicos() {
   FTabelaServicosCarregada = true;
 }
 
-void TZeltDFe::LerServicoDeParams(const std::string& ModeloDFe, const std::string& AUF, TTipoAmbiente TipoAmbiente,
-                                  const std::string& NomeServico, double& Versao, std::string& URL,
-                                  std::string& Servico, std::string& SoapAction) {
+void TZeltDFe::LerServicoDeParams(const std::string& ModeloDFe, const std::string& AUF,
+                                  TTipoAmbiente TipoAmbiente, const std::string& NomeServico, double& Versao,
+                                  std::string& URL, std::string& Servico, std::string& SoapAction) {
   const double desejada = Versao;
   URL.clear();
   Servico.clear();
@@ -167,8 +172,8 @@ void TZeltDFe::LerServicoDeParams(const std::string& ModeloDFe, const std::strin
   dfe::TServicoTabela achado;
   try {
     CarregarTabelaServicos();
-    achado = dfe::LerServicoDaTabela(FTabelaServicos, Configuracoes().WebServices().NomeRecurso(), ModeloDFe, AUF,
-                                     TipoAmbiente, NomeServico, desejada);
+    achado = dfe::LerServicoDaTabela(FTabelaServicos, Configuracoes().WebServices().NomeRecurso(), ModeloDFe,
+                                     AUF, TipoAmbiente, NomeServico, desejada);
   } catch (const EZeltDFeException& e) {
     // Table errors reach the log like every other engine failure.
     GerarException(e.what());
@@ -189,28 +194,31 @@ void TZeltDFe::LerServicoDeParams(const std::string& ModeloDFe, const std::strin
     Versao = achado.Versao;
 }
 
-void TZeltDFe::LerServicoDeParams(const std::string& ModeloDFe, const std::string& AUF, TTipoAmbiente TipoAmbiente,
-                                  const std::string& NomeServico, double& Versao, std::string& URL) {
+void TZeltDFe::LerServicoDeParams(const std::string& ModeloDFe, const std::string& AUF,
+                                  TTipoAmbiente TipoAmbiente, const std::string& NomeServico, double& Versao,
+                                  std::string& URL) {
   std::string servico, soapAction;
   LerServicoDeParams(ModeloDFe, AUF, TipoAmbiente, NomeServico, Versao, URL, servico, soapAction);
 }
 
-double TZeltDFe::LerVersaoDeParams(const std::string& ModeloDFe, const std::string& AUF, TTipoAmbiente TipoAmbiente,
-                                   const std::string& NomeServico, double VersaoBase) {
+double TZeltDFe::LerVersaoDeParams(const std::string& ModeloDFe, const std::string& AUF,
+                                   TTipoAmbiente TipoAmbiente, const std::string& NomeServico,
+                                   double VersaoBase) {
   std::string url;
   LerServicoDeParams(ModeloDFe, AUF, TipoAmbiente, NomeServico, VersaoBase, url);
   return VersaoBase;
 }
 
-std::string TZeltDFe::LerURLDeParams(const std::string& ModeloDFe, const std::string& AUF, TTipoAmbiente TipoAmbiente,
-                                     const std::string& NomeServico, double VersaoBase) {
+std::string TZeltDFe::LerURLDeParams(const std::string& ModeloDFe, const std::string& AUF,
+                                     TTipoAmbiente TipoAmbiente, const std::string& NomeServico,
+                                     double VersaoBase) {
   std::string url;
   LerServicoDeParams(ModeloDFe, AUF, TipoAmbiente, NomeServico, VersaoBase, url);
   return url;
 }
 
-bool TZeltDFe::Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML, const std::string& aPath,
-                      bool ConteudoEhUTF8) {
+bool TZeltDFe::Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML,
+                      const std::string& aPath, bool ConteudoEhUTF8) {
   try {
     const fs::path nome(NomeArquivo);
     if (nome.filename().empty()) throw EZeltDFeException("Nome de arquivo não informado");
@@ -256,7 +264,16 @@ void TZeltDFe::GerarException(const std::string& Msg, const std::exception* E) {
   if (E) texto += std::string("\r\n") + E->what();
   bool tratado = false;
   FazerLog("ERRO: " + texto, tratado);
-  if (!tratado) throw EZeltDFeException(texto);
+  if (tratado) return;
+  FUltimoErroRegistrado = texto;
+  throw EZeltDFeException(texto);
+}
+
+void TZeltDFe::RegistrarFalha(const std::exception& E) {
+  if (E.what() == FUltimoErroRegistrado) throw;
+  bool tratado = false;
+  FazerLog(std::string("ERRO: ") + E.what(), tratado);
+  if (!tratado) throw;
 }
 
 }  // namespace zelt

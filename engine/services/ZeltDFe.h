@@ -22,15 +22,13 @@ class TZeltDFe;
 // raised; setting Tratado suppresses the error.
 using TZeltGravarLog = std::function<void(const std::string& ALogLine, bool& Tratado)>;
 // When assigned, replaces the HTTP exchange of every call.
-using TZeltDFeOnTransmit =
-    std::function<void(const std::string& Dados, const std::string& URL, const std::string& SoapAction,
-                       const std::string& MimeType, std::string& Resposta, int& HTTPResultCode,
-                       int& InternalErrorCode)>;
+using TZeltDFeOnTransmit = std::function<void(
+    const std::string& Dados, const std::string& URL, const std::string& SoapAction,
+    const std::string& MimeType, std::string& Resposta, int& HTTPResultCode, int& InternalErrorCode)>;
 // Called when an exchange fails; may ask for a retry or mark the error handled.
-using TZeltDFeOnTransmitError =
-    std::function<void(int HttpError, int InternalError, const std::string& URL,
-                       const std::string& DadosEnviados, const std::string& SoapAction, bool& Retentar,
-                       bool& Tratado)>;
+using TZeltDFeOnTransmitError = std::function<void(
+    int HttpError, int InternalError, const std::string& URL, const std::string& DadosEnviados,
+    const std::string& SoapAction, bool& Retentar, bool& Tratado)>;
 using TZeltNotifyEvent = std::function<void(TZeltDFe& Sender)>;
 // Shows a log message to the user (the engine has no windows of its own).
 using TZeltMostrarMensagem = std::function<void(const std::string& AMensagem)>;
@@ -91,6 +89,8 @@ class TZeltDFe : public IConfiguracoesOwner {
   TZeltDFeOnTransmitError OnTransmitError;
   // Shows the messages marked to be shown when WebServices.Visualizar is on.
   TZeltMostrarMensagem OnMostrarMensagem;
+  // The security facade's hook before signing (no GNRE message is signed).
+  std::function<void(std::string& ConteudoXML)>& OnAntesDeAssinar();
 
   // IConfiguracoesOwner
   ISSLForwarding* SSLForwarding() override;
@@ -113,8 +113,8 @@ class TZeltDFe : public IConfiguracoesOwner {
   // Address lookup in the service address table. Versao: on entry the wanted
   // version, on exit the version found.
   void LerServicoDeParams(const std::string& ModeloDFe, const std::string& AUF, TTipoAmbiente TipoAmbiente,
-                          const std::string& NomeServico, double& Versao, std::string& URL, std::string& Servico,
-                          std::string& SoapAction);
+                          const std::string& NomeServico, double& Versao, std::string& URL,
+                          std::string& Servico, std::string& SoapAction);
   void LerServicoDeParams(const std::string& ModeloDFe, const std::string& AUF, TTipoAmbiente TipoAmbiente,
                           const std::string& NomeServico, double& Versao, std::string& URL);
   virtual double LerVersaoDeParams(const std::string& ModeloDFe, const std::string& AUF,
@@ -133,6 +133,11 @@ class TZeltDFe : public IConfiguracoesOwner {
   // Logs "ERRO: " + Msg (+ CR LF + E's message) and raises EZeltDFeException
   // with the text unless the log handler marked it handled.
   void GerarException(const std::string& Msg, const std::exception* E = nullptr);
+  // For a catch block: an error that did not come through GerarException
+  // (a certificate that cannot be loaded, a guide that cannot be saved) is
+  // logged the same way and then raised again unchanged, unless the log
+  // handler marked it handled; one that did is raised again at once.
+  void RegistrarFalha(const std::exception& E);
 
   // Loads the address table from WebServices.Params, only the first time.
   virtual void CarregarTabelaServicos();
@@ -158,9 +163,10 @@ class TZeltDFe : public IConfiguracoesOwner {
 
   IniFile FTabelaServicos;
   bool FTabelaServicosCarregada = false;
-  std::string FPathSchemas;  // folder of the cached list
+  std::string FPathSchemas;                // folder of the cached list
   std::vector<std::string> FListaSchemas;  // sorted ".xsd" names
   std::string FSeparadorVersao = "_v";
+  std::string FUltimoErroRegistrado;  // text of the last error GerarException raised
 };
 
 }  // namespace zelt

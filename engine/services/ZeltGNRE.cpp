@@ -3,9 +3,9 @@
 #include <chrono>
 #include <thread>
 
+#include "document/GnreNamespace.h"
 #include "document/Guias.h"
 #include "document/GuiasRetorno.h"
-#include "document/GnreNamespace.h"
 #include "security/DFeSSL.h"
 #include "services/DFeUtil.h"
 #include "services/GNREWebServices.h"
@@ -29,7 +29,9 @@ TZeltGNRE::~TZeltGNRE() {
   FGuiasRetorno.reset();
 }
 
-std::unique_ptr<TConfiguracoes> TZeltGNRE::CriarConfiguracoes() { return std::make_unique<TConfiguracoesGNRE>(this); }
+std::unique_ptr<TConfiguracoes> TZeltGNRE::CriarConfiguracoes() {
+  return std::make_unique<TConfiguracoesGNRE>(this);
+}
 
 void TZeltGNRE::SetGNREGuia(TZeltGNREGuiaClass* AValue) {
   if (AValue == FGNREGuia) return;
@@ -49,7 +51,11 @@ void TZeltGNRE::SetStatus(TStatusZeltGNRE AStatus) {
 }
 
 bool TZeltGNRE::Enviar(bool Imprimir) {
-  FGuias->GerarGNRE();
+  try {
+    FGuias->GerarGNRE();
+  } catch (const std::exception& e) {
+    RegistrarFalha(e);
+  }
   const size_t quantidade = FGuias->Count();
   if (quantidade == 0)
     GerarException("ERRO: Nenhuma GNRE adicionada ao Lote");

@@ -34,20 +34,28 @@ bool ServicoToLayOutGNRE(const std::string& AServico, TLayOutGNRE& ALayout) {
 
 std::string SchemaGNREToStr(TSchemaGNRE ASchema) {
   switch (ASchema) {
-    case TSchemaGNRE::schErro: return "Erro";
-    case TSchemaGNRE::schGNRE: return "GNRE";
-    case TSchemaGNRE::schretGNRE: return "retGNRE";
-    case TSchemaGNRE::schprocGNRE: return "procGNRE";
-    case TSchemaGNRE::schconsReciGNRE: return "consReciGNRE";
+    case TSchemaGNRE::schErro:
+      return "Erro";
+    case TSchemaGNRE::schGNRE:
+      return "GNRE";
+    case TSchemaGNRE::schretGNRE:
+      return "retGNRE";
+    case TSchemaGNRE::schprocGNRE:
+      return "procGNRE";
+    case TSchemaGNRE::schconsReciGNRE:
+      return "consReciGNRE";
   }
   return {};
 }
 
 TSchemaGNRE LayOutGNREToSchema(TLayOutGNRE ALayout) {
   switch (ALayout) {
-    case TLayOutGNRE::LayGNRERecepcao: return TSchemaGNRE::schGNRE;
-    case TLayOutGNRE::LayGNRERetRecepcao: return TSchemaGNRE::schretGNRE;
-    case TLayOutGNRE::LayGNREConsultaConfigUF: return TSchemaGNRE::schconsReciGNRE;
+    case TLayOutGNRE::LayGNRERecepcao:
+      return TSchemaGNRE::schGNRE;
+    case TLayOutGNRE::LayGNRERetRecepcao:
+      return TSchemaGNRE::schretGNRE;
+    case TLayOutGNRE::LayGNREConsultaConfigUF:
+      return TSchemaGNRE::schconsReciGNRE;
   }
   return TSchemaGNRE::schErro;
 }

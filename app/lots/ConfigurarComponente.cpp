@@ -1,0 +1,99 @@
+#include "ConfigurarComponente.h"
+
+#include <QDir>
+
+#include "DPrinc/TdmPrinc.h"
+#include "services/Configuracoes.h"
+
+namespace quarvo {
+namespace {
+
+const QString kCertificado = QStringLiteral("Certificado");
+const QString kGeral = QStringLiteral("Geral");
+const QString kWebService = QStringLiteral("WebService");
+const QString kProxy = QStringLiteral("Proxy");
+const QString kArquivos = QStringLiteral("Arquivos");
+
+std::string Std(const QString& s) { return s.toStdString(); }
+
+// Applies a stored enumeration number only when it names a value of the list.
+template <typename E, typename Setter>
+void AplicarEnum(const TdmPrinc& dm, const QString& grupo, const QString& param, Setter set) {
+  const int n = dm.getParamInt(grupo, param, 0);
+  if (n >= 0 && n <= zelt::UltimoOrdinal<E>()) set(static_cast<E>(n));
+}
+
+int Inteiro(const QString& texto) {
+  bool ok = false;
+  const int n = texto.trimmed().toInt(&ok);
+  if (!ok) throw EConversaoParametro(QStringLiteral("\"%1\" não é um número inteiro válido.").arg(texto).toStdString());
+  return n;
+}
+
+// Seconds, or milliseconds when the stored number is 1000 or more.
+uint32_t Milissegundos(int n) { return static_cast<uint32_t>(n >= 1000 ? n : n * 1000); }
+
+}  // namespace
+
+void ConfigurarComponente(const TdmPrinc& dm, zelt::TConfiguracoesGNRE& conf, const TAcoesSSL& ssl) {
+  auto& cert = conf.Certificados();
+  cert.SetArquivoPFX(Std(dm.getParam(kCertificado, QStringLiteral("Caminho"), {})));
+  cert.SetSenha(Std(dm.getParam(kCertificado, QStringLiteral("Senha"), {})));
+  cert.SetNumeroSerie(Std(dm.getParam(kCertificado, QStringLiteral("NumSerie"), {})));
+  if (ssl.DescarregarCertificado) ssl.DescarregarCertificado();
+
+  auto& geral = conf.Geral();
+  AplicarEnum<zelt::TSSLLib>(dm, kCertificado, QStringLiteral("SSLLib"), [&](auto v) { geral.SetSSLLib(v); });
+  AplicarEnum<zelt::TSSLCryptLib>(dm, kCertificado, QStringLiteral("CryptLib"),
+                                  [&](auto v) { geral.SetSSLCryptLib(v); });
+  AplicarEnum<zelt::TSSLHttpLib>(dm, kCertificado, QStringLiteral("HttpLib"), [&](auto v) { geral.SetSSLHttpLib(v); });
+  AplicarEnum<zelt::TSSLXmlSignLib>(dm, kCertificado, QStringLiteral("XmlSignLib"),
+                                    [&](auto v) { geral.SetSSLXmlSignLib(v); });
+  geral.SetSalvar(dm.getParamBool(kGeral, QStringLiteral("Salvar"), true));
+  geral.SetExibirErroSchema(dm.getParamBool(kGeral, QStringLiteral("ExibirErroSchema"), true));
+  geral.SetRetirarAcentos(dm.getParamBool(kGeral, QStringLiteral("RetirarAcentos"), true));
+  geral.SetFormatoAlerta(Std(dm.getParam(kGeral, QStringLiteral("FormatoAlerta"),
+                                         QString::fromUtf8(zelt::TGeralConf::kFormatoAlertaPadrao))));
+  AplicarEnum<zelt::TTipoEmissao>(dm, kGeral, QStringLiteral("FormaEmissao"),
+                                  [&](auto v) { geral.SetFormaEmissao(v); });
+  AplicarEnum<zelt::TVersaoGNRE>(dm, kGeral, QStringLiteral("VersaoDF"), [&](auto v) { geral.SetVersaoDF(v); });
+
+  auto& ws = conf.WebServices();
+  ws.SetUF(Std(dm.getParam(kWebService, QStringLiteral("UF"), QStringLiteral("MG"))));
+  ws.SetAmbiente(dm.getParamInt(kWebService, QStringLiteral("Ambiente"), 0) == 0 ? zelt::TTipoAmbiente::taProducao
+                                                                                 : zelt::TTipoAmbiente::taHomologacao);
+  ws.SetVisualizar(dm.getParamBool(kWebService, QStringLiteral("Visualizar"), false));
+  ws.SetSalvar(dm.getParamBool(kWebService, QStringLiteral("SalvarSOAP"), false));
+  ws.SetAjustaAguardaConsultaRet(dm.getParamBool(kWebService, QStringLiteral("AjustarAut"), false));
+
+  const QString aguardar = dm.getParam(kWebService, QStringLiteral("Aguardar"), QStringLiteral("0"));
+  if (!aguardar.isEmpty()) ws.SetAguardarConsultaRet(Milissegundos(Inteiro(aguardar)));
+  const QString tentativas = dm.getParam(kWebService, QStringLiteral("Tentativas"), QStringLiteral("5"));
+  if (!tentativas.isEmpty()) ws.SetTentativas(Inteiro(tentativas));
+  const QString intervalo = dm.getParam(kWebService, QStringLiteral("Intervalo"), QStringLiteral("0"));
+  if (!intervalo.isEmpty()) ws.SetIntervaloTentativas(Milissegundos(Inteiro(intervalo)));
+  ws.SetTimeOut(dm.getParamInt(kWebService, QStringLiteral("TimeOut"), 5000));
+
+  ws.SetProxyHost(Std(dm.getParam(kProxy, QStringLiteral("Host"), {})));
+  ws.SetProxyPort(Std(dm.getParam(kProxy, QStringLiteral("Porta"), {})));
+  ws.SetProxyUser(Std(dm.getParam(kProxy, QStringLiteral("User"), {})));
+  ws.SetProxyPass(Std(dm.getParam(kProxy, QStringLiteral("Pass"), {})));
+
+  const int sslType = dm.getParamInt(kWebService, QStringLiteral("SSLType"), 0);
+  if (ssl.SetSSLType && sslType >= 0 && sslType <= zelt::UltimoOrdinal<zelt::TSSLType>())
+    ssl.SetSSLType(static_cast<zelt::TSSLType>(sslType));
+
+  auto& arq = conf.Arquivos();
+  arq.SetSalvar(dm.getParamBool(kArquivos, QStringLiteral("Salvar"), false));
+  arq.SetSepararPorMes(dm.getParamBool(kArquivos, QStringLiteral("PastaMensal"), false));
+  arq.SetAdicionarLiteral(dm.getParamBool(kArquivos, QStringLiteral("AddLiteral"), false));
+  arq.SetEmissaoPathGNRE(dm.getParamBool(kArquivos, QStringLiteral("EmissaoPathGNRE"), false));
+  arq.SetSepararPorCNPJ(dm.getParamBool(kArquivos, QStringLiteral("SepararPorCNPJ"), false));
+  arq.SetSepararPorModelo(dm.getParamBool(kArquivos, QStringLiteral("SepararPorModelo"), false));
+  const QDir dirApp(dm.DirApp());
+  arq.SetPathSchemas(Std(QDir::toNativeSeparators(dirApp.filePath(QStringLiteral("schemas")))));
+  arq.SetPathGNRE(Std(QDir::toNativeSeparators(dirApp.filePath(QStringLiteral("GNRE")))));
+  arq.SetPathSalvar(arq.GetPathGNRE());
+}
+
+}  // namespace quarvo

@@ -1,0 +1,78 @@
+#include "DadosLoteDm.h"
+
+#include "DPrinc/TListasModel.h"
+#include "DPrinc/TNotasModel.h"
+#include "DPrinc/TdmPrinc.h"
+
+namespace quarvo {
+namespace {
+
+TLoteAtual Atual(const TLoteEnvio& l) { return {l.Id, l.NumRecibo, l.Data, l.CodEnvio}; }
+
+}  // namespace
+
+TNotaGuia NotaGuia(const TNota& n) {
+  TNotaGuia g;
+  g.DestUf = n.DestUf;
+  g.ValorIcmsUfDest = n.ValorIcmsUfDest;
+  g.ValorFcp = n.ValorFcp;
+  g.DestCnpjCpf = n.DestCnpjCpf;
+  g.DestInscEstadual = n.DestInscEstadual;
+  g.DestNome = n.DestNome;
+  g.DestCodMunic = n.DestCodMunic;
+  g.DataEmissao = n.DataEmissao;
+  g.ChaveNfe = n.ChaveNfe;
+  g.NumeroNf = n.NumeroNf;
+  g.SerieNf = n.SerieNf;
+  return g;
+}
+
+QString TDadosLoteDm::getParam(const QString& g, const QString& p, const QString& d) const { return FDm.getParam(g, p, d); }
+int TDadosLoteDm::getParamInt(const QString& g, const QString& p, int d) const { return FDm.getParamInt(g, p, d); }
+bool TDadosLoteDm::getParamBool(const QString& g, const QString& p, bool d) const { return FDm.getParamBool(g, p, d); }
+QString TDadosLoteDm::getCodAmbiente() const { return FDm.getCodAmbiente(); }
+QString TDadosLoteDm::getInscEstadualEmitenteUf(int id, const QString& uf) { return FDm.getInscEstadualEmitenteUf(id, uf); }
+int TDadosLoteDm::getCodProdutoEmitenteUf(int id, const QString& uf) { return FDm.getCodProdutoEmitenteUf(id, uf); }
+int TDadosLoteDm::getCodDetReceitaEmitenteUf(int id, const QString& uf) { return FDm.getCodDetReceitaEmitenteUf(id, uf); }
+int TDadosLoteDm::getCodCampoExtra(const QString& uf, const QString& campo, int idx) const {
+  return FDm.getCodCampoExtra(uf, campo, idx);
+}
+void TDadosLoteDm::GravarLog(const QString& msg) { FDm.GravarLog(msg); }
+int TDadosLoteDm::GravarLoteEnvio(QDateTime& data, const QString& amb, const QString& cod, const QString& recibo) {
+  return FDm.GravarLoteEnvio(data, amb, cod, recibo);
+}
+void TDadosLoteDm::GravarLoteRet(int id, const QString& codRetorno, const QString& xmlRet) {
+  FDm.GravarLoteRet(id, codRetorno, xmlRet, QString(), QString());
+}
+void TDadosLoteDm::GravarStatusNotas(const QString& num, const QString& ser, const QString& uf, const QString& sit,
+                                     int idLote, const QString& docEmitente) {
+  FDm.GravarStatusNotas(num, ser, uf, sit, idLote, docEmitente);
+}
+std::optional<QString> TDadosLoteDm::XmlRetLote(int id) {
+  FDm.AbrirLoteEnvioRet(id);
+  if (!FDm.fdLoteRet()) return std::nullopt;
+  return FDm.fdLoteRet()->XmlRet;
+}
+std::optional<TLoteAtual> TDadosLoteDm::LocalizarLote(int id) {
+  TLoteEnvioModel& lotes = *FDm.fdLoteEnvio();
+  const auto linha = lotes.Localizar([id](const TLoteEnvio& l) { return l.Id == id; });
+  if (!linha) return std::nullopt;
+  return Atual(lotes.Linha(*linha));
+}
+QString TDadosLoteDm::getDescSituacaoGuia(const QString& cod) const { return FDm.getDescSituacaoGuia(cod); }
+
+std::vector<TNotaGuia> TDadosLoteDm::NotasSelecionadas() const {
+  std::vector<TNotaGuia> r;
+  const TNotasModel& notas = *FDm.fdNotas();
+  for (int i = 0; i < notas.rowCount(); ++i)
+    if (notas.Selec(i)) r.push_back(NotaGuia(notas.Linha(i)));
+  return r;
+}
+
+std::optional<TLoteAtual> TDadosLoteDm::LoteAtual() const {
+  const TLoteEnvioModel& lotes = *FDm.fdLoteEnvio();
+  if (lotes.Atual() < 0 || lotes.Atual() >= lotes.rowCount()) return std::nullopt;
+  return Atual(lotes.Linha(lotes.Atual()));
+}
+
+}  // namespace quarvo

@@ -1,0 +1,127 @@
+#include "EnvioLoteGNRE.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include "DadosLote.h"
+#include "ExecucaoMotor.h"
+#include "ValidacaoLote.h"
+#include "common/Clock.h"
+#include "common/Exceptions.h"
+#include "core/DialogService.h"
+#include "core/QtClock.h"
+#include "document/Guias.h"
+#include "services/GNREWebServices.h"
+#include "services/ZeltGNRE.h"
+
+namespace quarvo {
+namespace {
+
+QString CodAmbiente(zelt::TTipoAmbiente a) { return a == zelt::TTipoAmbiente::taProducao ? "1" : "2"; }
+
+// Leaves the engine's guide list empty and the sending flag down, however the send ends.
+struct FimEnvio {
+  zelt::TZeltGNRE& motor;
+  bool& enviando;
+  ~FimEnvio() {
+    motor.Guias().Clear();
+    enviando = false;
+  }
+};
+
+}  // namespace
+
+TEnvioLoteGNRE::TEnvioLoteGNRE(IDadosLote& dados, zelt::TZeltGNRE& motor, TExecucaoMotor& execucao,
+                               IDialogService& dialogos, std::function<void(const QString&)> aoLog,
+                               std::function<void()> configurar)
+    : FDados(dados),
+      FMotor(motor),
+      FExecucao(execucao),
+      FDialogos(dialogos),
+      FAoLog(std::move(aoLog)),
+      FConfigurar(std::move(configurar)) {}
+
+void TEnvioLoteGNRE::ZeltGNRE1GerarLog(const QString& linha) {
+  if (FAoLog) FAoLog(linha);
+  FDados.GravarLog(linha);
+  if (linha.left(8) == QLatin1String("Ambiente")) TratarLogEnvio(linha);
+}
+
+void TEnvioLoteGNRE::TratarLogEnvio(const QString& texto) {
+  QString ambiente, codStatus, numRecibo;
+  for (const QString& linha : texto.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
+    if (linha.left(8) == QLatin1String("Ambiente"))
+      ambiente = linha.mid(10, 1);
+    else if (linha.left(8) == QLatin1String("Status C"))
+      codStatus = linha.mid(15, 3);
+    else if (linha.left(6) == QLatin1String("Recibo"))
+      numRecibo = linha.mid(8).trimmed();
+  }
+  if (FEnviandoLote && !numRecibo.isEmpty() && !codStatus.isEmpty()) {
+    QDateTime agora = QtClock::Now();
+    FIdLoteEnvio = FDados.GravarLoteEnvio(agora, ambiente, codStatus, numRecibo);
+  }
+}
+
+bool TEnvioLoteGNRE::LoteValido(const std::vector<TNotaGuia>& notas) {
+  if (!FDados.getParamBool(QStringLiteral("Geral"), QStringLiteral("ValidarLote"), true)) return true;
+  const auto& conf = FMotor.Configuracoes();
+  std::vector<const zelt::TGNRE*> guias;
+  for (std::size_t i = 0; i < FMotor.Guias().Count(); ++i) guias.push_back(&FMotor.Guias().Items(i).GNRE());
+  const TOpcoesXmlLote opcoes{conf.Geral().VersaoDF(), conf.Geral().RetirarAcentos(), conf.Geral().RetirarEspacos()};
+  QString msg;
+  try {
+    const auto erros = ValidarXmlLote(GerarXmlLote(guias, opcoes), opcoes.Versao,
+                                      QString::fromStdString(conf.Arquivos().PathSchemas()));
+    if (erros.empty()) return true;
+    std::vector<TIdentNota> ident;
+    for (const TNotaGuia& n : notas) ident.push_back({n.NumeroNf, n.SerieNf, n.DestUf});
+    msg = MensagemLoteInvalido(erros, ident, opcoes.Versao);
+  } catch (const std::exception& e) {
+    msg = QString::fromUtf8(e.what());
+  }
+  for (const QString& linha : msg.split(u'\n')) FAoLog(linha);
+  FDados.GravarLog(QStringLiteral("Lote não enviado: ") + QString(msg).replace(u'\n', u' '));
+  FDialogos.Aviso(msg);
+  return false;
+}
+
+int TEnvioLoteGNRE::EnviarLoteGNRE(const std::vector<TNotaGuia>& notas, TDadosEmitente& emitente) {
+  FEnviandoLote = true;
+  FIdLoteEnvio = -1;
+  FimEnvio fim{FMotor, FEnviandoLote};
+
+  FConfigurar();
+  FMotor.Guias().Clear();
+  TComposicaoGuia composicao(FDados, emitente);
+  for (const TNotaGuia& nota : notas) composicao.AdicionarGuiaLote(nota, FMotor.Guias().Add().GNRE());
+
+  if (!LoteValido(notas)) return -1;
+
+  QString erro;
+  bool enviado = false;
+  try {
+    FExecucao.Executar([&] { enviado = FMotor.Enviar(false); });
+  } catch (const zelt::EZeltDFeException& e) {
+    erro = QString::fromUtf8(e.what());
+  }
+  const auto& retorno = FMotor.WebServices().Retorno();
+  if (enviado) {
+    QDateTime agora = QtClock::Now();
+    const QString numRecibo = QString::fromStdString(retorno.numeroRecibo).trimmed();
+    const QString codStatus = QString::number(retorno.codigo);
+    if (!numRecibo.isEmpty() && !codStatus.isEmpty())
+      FIdLoteEnvio = FDados.GravarLoteEnvio(agora, CodAmbiente(retorno.Ambiente), codStatus, numRecibo);
+  }
+  if (FIdLoteEnvio < 0 && !erro.isEmpty()) {
+    FAoLog(QStringLiteral("*** ERRRO ***"));
+    FAoLog(erro);
+    FAoLog(QStringLiteral("ambiente: ") + CodAmbiente(retorno.Ambiente));
+    FAoLog(QStringLiteral("codigo: ") + QString::number(retorno.codigo));
+    FAoLog(QStringLiteral("descricao: ") + QString::fromStdString(retorno.descricao));
+    FAoLog(QStringLiteral("Recibo: ") + QString::fromStdString(retorno.numeroRecibo));
+  }
+  return FIdLoteEnvio;
+}
+
+}  // namespace quarvo

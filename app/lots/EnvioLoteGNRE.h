@@ -1,0 +1,58 @@
+#pragma once
+// Sending the selected notes as one GNRE lot: settings applied, one guide
+// per note, the lot checked against our schema files, sent through the
+// engine, and recorded as soon as the engine reports its receipt.
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "DadosEmitente.h"
+#include "NotaGuia.h"
+
+namespace zelt {
+class TZeltGNRE;
+}
+
+namespace quarvo {
+
+class IDadosLote;
+class IDialogService;
+class TExecucaoMotor;
+
+class TEnvioLoteGNRE {
+ public:
+  // `aoLog` appends a line to the log box; `configurar` applies the stored
+  // settings to the engine (ConfigurarComponente).
+  TEnvioLoteGNRE(IDadosLote& dados, zelt::TZeltGNRE& motor, TExecucaoMotor& execucao, IDialogService& dialogos,
+                 std::function<void(const QString&)> aoLog, std::function<void()> configurar);
+
+  // Sends the notes as one lot. Returns the id of the recorded lot, or -1
+  // when none was recorded (refused before sending, rejected by the service,
+  // or an engine failure before the receipt, written to the log box).
+  int EnviarLoteGNRE(const std::vector<TNotaGuia>& notas, TDadosEmitente& emitente);
+
+  // Handler of every engine log line: log box, log file, and the receipt block.
+  void ZeltGNRE1GerarLog(const QString& linha);
+  // Reads a receipt block ("Ambiente: ", "Status Código: ", "Recibo: " lines)
+  // and records the lot while a lot is being sent.
+  void TratarLogEnvio(const QString& texto);
+
+  bool EnviandoLote() const { return FEnviandoLote; }
+  int IdLoteEnvio() const { return FIdLoteEnvio; }
+
+ private:
+  // Checks the composed lot against our schema files; false (and the user
+  // told which note and field) when the service would refuse it.
+  bool LoteValido(const std::vector<TNotaGuia>& notas);
+
+  IDadosLote& FDados;
+  zelt::TZeltGNRE& FMotor;
+  TExecucaoMotor& FExecucao;
+  IDialogService& FDialogos;
+  std::function<void(const QString&)> FAoLog;
+  std::function<void()> FConfigurar;
+  bool FEnviandoLote = false;
+  int FIdLoteEnvio = -1;
+};
+
+}  // namespace quarvo
