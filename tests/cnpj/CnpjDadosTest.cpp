@@ -10,14 +10,8 @@
 #include "DPrinc/TdmPrinc.h"
 #include "Rotinas/Rotinas.h"
 #include "SuiteDatabase.h"
-#include "lots/dare/DareJson.h"
-
-// The registrations per UF of the configuration window come with it; until it
-// is part of the build their round trip is skipped.
-#if __has_include("config/InscricoesUf.h")
-#define QUARVO_INSCRICOES_UF 1
 #include "config/InscricoesUf.h"
-#endif
+#include "lots/dare/DareJson.h"
 
 using namespace quarvo;
 using zelt::Currency;
@@ -96,9 +90,6 @@ TEST_F(CnpjDadosTest, EmitenteNotaEInscricaoIdaEVoltaPeloBanco) {
 // UF the way the configuration window inserts it, and a second data module
 // finds issuer and registration again by the stored CNPJ.
 TEST_F(CnpjDadosTest, InscricaoNaUfDaJanelaDeConfiguracao) {
-#ifndef QUARVO_INSCRICOES_UF
-  GTEST_SKIP() << "janela de configuração ausente deste build";
-#else
   TEmitente e;
   e.Id = dm->getNewGenerator("ID_EMITENTE");
   e.Nome = QStringLiteral("Cliente Novo SA");
@@ -121,7 +112,6 @@ TEST_F(CnpjDadosTest, InscricaoNaUfDaJanelaDeConfiguracao) {
   EXPECT_EQ(outro.getInscEstadualEmitenteUf(id, QStringLiteral("RN")), QStringLiteral("200400401"));
   EXPECT_EQ(outro.getCodProdutoEmitenteUf(id, QStringLiteral("RN")), 12);
   EXPECT_EQ(outro.getCodDetReceitaEmitenteUf(id, QStringLiteral("RN")), 34);
-#endif
 }
 
 TEST(CnpjDare, ItemLevaOCnpjComLetras) {

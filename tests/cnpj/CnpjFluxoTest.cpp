@@ -17,17 +17,10 @@
 #include "lots/SelecaoNotas.h"
 #include "TestPaths.h"
 #include "document/GNRE.h"
-#include "validators/DocumentoCNPJ.h"
-
-// Guide composition and the lot check come with the lot workflow; until it is
-// part of the build the composing half of the road is skipped.
-#if __has_include("lots/ComposicaoGuia.h") && __has_include("lots/DadosLoteDm.h") && \
-    __has_include("lots/ValidacaoLote.h")
-#define QUARVO_COMPOSICAO 1
 #include "lots/ComposicaoGuia.h"
 #include "lots/DadosLoteDm.h"
 #include "lots/ValidacaoLote.h"
-#endif
+#include "validators/DocumentoCNPJ.h"
 
 using namespace quarvo;
 
@@ -122,9 +115,6 @@ TEST_F(CnpjFluxoTest, PesquisaImportacaoESelecao) {
   EXPECT_EQ(dm->fdNotas()->Linha(0).DestCnpjCpf, kDestinatario);
   EXPECT_EQ(dm->fdNotas()->Linha(0).ChaveNfe, kChave);
 
-#ifndef QUARVO_COMPOSICAO
-  GTEST_SKIP() << "composição de guias ausente deste build";
-#else
   // Composition of the marked note, as "Enviar Lote" does it.
   TDadosLoteDm dados(*dm);
   const std::vector<TNotaGuia> notas = dados.NotasSelecionadas();
@@ -149,7 +139,6 @@ TEST_F(CnpjFluxoTest, PesquisaImportacaoESelecao) {
   if (!QFileInfo::exists(oficial)) GTEST_SKIP() << "schemas GNRE oficiais ausentes em " << oficial.toStdString();
   for (const auto& e : ValidarXmlLoteArquivo(lote, oficial))
     ADD_FAILURE() << "schema oficial: " << e.Campo.toStdString() << ": " << e.Detalhe.toStdString();
-#endif
 }
 
 }  // namespace
