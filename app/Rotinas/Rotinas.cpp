@@ -5,6 +5,7 @@
 
 #include "core/DialogService.h"
 #include "core/QtClock.h"
+#include "validators/DocumentoCNPJ.h"
 
 namespace quarvo {
 namespace {
@@ -43,6 +44,14 @@ QString SomenteNumeros(const QString& texto) {
   for (const QChar c : texto)
     if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) r += c;
   return r;
+}
+
+QString SomenteCnpjCpf(const QString& texto) {
+  return QString::fromStdString(zelt::LimparCNPJ(texto.toStdString()));
+}
+
+QString FormatarCnpjCpf(const QString& texto) {
+  return QString::fromStdString(zelt::FormatarCNPJCPF(texto.toStdString()));
 }
 
 QString ZerosEsquerda(const QString& texto, int largura) {

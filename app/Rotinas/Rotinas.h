@@ -26,7 +26,14 @@ QString TrocarAcentos(const QString& texto);
 // TrocarAcentos, then every character above code 126 becomes one blank:
 // pure ASCII of the same length.
 QString LimparTextoXml(const QString& texto);
+// Digits only: for CPF, CEP, phone and number fields, never for a CNPJ.
 QString SomenteNumeros(const QString& texto);
+// A CNPJ or CPF without its punctuation: digits and ASCII letters, the letters
+// upper-cased (a CNPJ may hold letters since July 2026).
+QString SomenteCnpjCpf(const QString& texto);
+// "12.ABC.345/01DE-35" for fourteen characters, "123.456.789-09" for eleven;
+// any other text unchanged.
+QString FormatarCnpjCpf(const QString& texto);
 // Trims blanks and prepends "0" up to `largura`; longer texts are kept whole.
 QString ZerosEsquerda(const QString& texto, int largura);
 

@@ -12,6 +12,7 @@
 
 #include "DPrinc/TListasModel.h"
 #include "DPrinc/TdmPrinc.h"
+#include "Rotinas/Rotinas.h"
 #include "common/DateTime.h"
 #include "core/QtClock.h"
 #include "security/DFeSSL.h"
@@ -102,12 +103,8 @@ void VerificarCadeia(zelt::TDFeSSL* ssl, const std::string& derBase64, const QSt
     s.MotivoCadeia = QString::fromUtf8(X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get())));
 }
 
-QString Documento(const QString& texto) {
-  QString r;
-  for (const QChar c : texto)
-    if (c.isLetterOrNumber()) r += c.toUpper();
-  return r;
-}
+// Digits and ASCII letters, upper-cased: the CNPJ cleaning shared by every CNPJ path.
+QString Documento(const QString& texto) { return SomenteCnpjCpf(texto); }
 
 // Same company: a 14-character CNPJ matches on its 8-character root, a CPF whole.
 std::optional<bool> CnpjConfere(const QString& cnpjCert, const QStringList& emitentes) {

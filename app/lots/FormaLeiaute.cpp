@@ -1,5 +1,7 @@
 #include "FormaLeiaute.h"
 
+#include "Rotinas/Rotinas.h"
+
 namespace quarvo::leiaute {
 
 QString Texto(const QString& valor, int maximo) {
@@ -24,13 +26,6 @@ QString Telefone(const QString& valor) {
   return d.size() > kTamanhoTelefone ? d.right(kTamanhoTelefone) : d;
 }
 
-QString Documento(const QString& valor) {
-  QString r;
-  for (QChar c : valor) {
-    const QChar u = c.toUpper();
-    if ((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z')) r += u;
-  }
-  return r;
-}
+QString Documento(const QString& valor) { return SomenteCnpjCpf(valor); }
 
 }  // namespace quarvo::leiaute

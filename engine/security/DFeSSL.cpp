@@ -14,6 +14,7 @@
 #include "security/DFeWinCrypt.h"
 #include "services/ConfUtil.h"
 #include "services/PastaExecutavel.h"
+#include "validators/DocumentoCNPJ.h"
 #include "validators/ZeltValidador.h"
 
 namespace zelt {
@@ -22,16 +23,6 @@ namespace {
 
 [[noreturn]] void BibliotecaDesativada(const std::string& nome) {
   throw EZeltDFeException("O suporte à biblioteca " + nome + " foi desativado na compilação do sistema");
-}
-
-// Letters and digits, upper-cased: a CNPJ may carry letters.
-std::string SoAlfanumericos(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) out += c;
-  }
-  return out;
 }
 
 }  // namespace
@@ -234,9 +225,9 @@ std::string TDFeSSL::ImportarCertificadoPFX(const std::string& ADadosPFX, const 
 }
 
 void TDFeSSL::ValidarCNPJCertificado(const std::string& CNPJDocumento) {
-  const std::string doc = SoAlfanumericos(CNPJDocumento);
+  const std::string doc = LimparCNPJ(CNPJDocumento);
   if (doc.size() != 14) return;
-  const std::string cert = SoAlfanumericos(CertCNPJ());
+  const std::string cert = LimparCNPJ(CertCNPJ());
   if (cert.size() != 14) return;
   if (const std::string msg = ConferirCNPJ(doc); !msg.empty())
     throw EZeltDFeException("Erro CNPJ Documento: " + msg);

@@ -1,6 +1,7 @@
 #include "security/DadosCertificado.h"
 
 #include "services/ConfUtil.h"
+#include "validators/DocumentoCNPJ.h"
 #include "validators/ZeltValidador.h"
 
 namespace zelt {
@@ -33,11 +34,8 @@ std::string CNPJDoSubject(const std::string& subject) {
   if (cn == std::string::npos) return "";
   const size_t doisPontos = subject.find(':', cn);
   if (doisPontos == std::string::npos) return "";
-  // A CNPJ may carry letters (upper case); a CPF is digits only.
-  std::string doc;
-  for (char c : subject.substr(doisPontos + 1, 14)) {
-    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) doc += c;
-  }
+  // A CNPJ may carry letters (upper-cased here); a CPF is digits only.
+  const std::string doc = LimparCNPJ(subject.substr(doisPontos + 1, 14));
   if (ConferirCNPJ(doc).empty()) return doc;
   if (doc.size() == 11 && ConferirCPF(doc).empty()) return doc;
   return "";

@@ -10,6 +10,7 @@
 #include "services/Configuracoes.h"
 #include "services/IConfiguracoesOwner.h"
 #include "services/PastaExecutavel.h"
+#include "validators/DocumentoCNPJ.h"
 
 namespace zelt {
 namespace {
@@ -114,8 +115,9 @@ std::string TArquivosConf::GetPath(const std::string& APath, const std::string& 
   for (const TOrdenacaoPathItem& item : FOrdenacaoPath) {
     switch (item.Item) {
       case opCNPJ: {
-        std::string doc = conf::SoNumeros(CNPJ);
-        if (doc.empty() && owner) doc = conf::SoNumeros(owner->CertCNPJ());
+        // A CNPJ keeps its letters: "12.ABC.345/01DE-35" names the folder 12ABC34501DE35.
+        std::string doc = LimparCNPJ(CNPJ);
+        if (doc.empty() && owner) doc = LimparCNPJ(owner->CertCNPJ());
         if (!doc.empty()) acrescentar(doc);
         break;
       }

@@ -7,6 +7,15 @@ namespace {
 
 bool SoDigitos(const std::string& s) { return s.find_first_not_of("0123456789") == std::string::npos; }
 
+// Since July 2026 the root and branch of a CNPJ may hold upper-case letters;
+// the two check digits stay digits.
+bool FormaCNPJ(const std::string& s) {
+  if (s.size() != 14 || !SoDigitos(s.substr(12))) return false;
+  for (size_t i = 0; i < 12; ++i)
+    if (!((s[i] >= '0' && s[i] <= '9') || (s[i] >= 'A' && s[i] <= 'Z'))) return false;
+  return true;
+}
+
 std::string Aparar(const std::string& s) {
   size_t b = 0, e = s.size();
   while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
@@ -44,7 +53,11 @@ void TZeltCalcDigito::Calcular() {
                  ? MultiplicadorAtual
                  : MultiplicadorInicial;
   for (auto it = Documento.rbegin(); it != Documento.rend(); ++it) {
-    const int digito = (*it >= '0' && *it <= '9') ? *it - '0' : 0;
+    int digito = 0;
+    if (*it >= '0' && *it <= '9')
+      digito = *it - '0';
+    else if (Alfanumerico && *it >= 'A' && *it <= 'Z')
+      digito = *it - '0';  // 'A' - 48 = 17
     int produto = digito * peso;
     if (FormulaDigito == TZeltCalcDigFormula::frModulo10 && produto > 9)
       produto = produto / 10 + produto % 10;
@@ -77,8 +90,8 @@ std::string TZeltValidador::Digito(const std::string& base) {
 
 void TZeltValidador::ValidarCNPJ(std::string doc) {
   if (AjustarTamanho) PreencherZeros(doc, 14);
-  if (doc.size() != 14 || !SoDigitos(doc)) {
-    msgErro_ = "CNPJ deve ter 14 dígitos. (Apenas números)";
+  if (!FormaCNPJ(doc)) {
+    msgErro_ = "CNPJ deve ter 14 caracteres. (Letras e números; dígitos verificadores apenas números)";
     return;
   }
   if (doc == std::string(14, '0')) {
@@ -86,6 +99,7 @@ void TZeltValidador::ValidarCNPJ(std::string doc) {
     return;
   }
   calcDigito_.CalculoPadrao();
+  calcDigito_.Alfanumerico = true;
   const std::string d1 = Digito(doc.substr(0, 12));
   const std::string d2 = Digito(doc.substr(0, 12) + d1);
   digitoCalculado_ = d1 + d2;
@@ -109,6 +123,7 @@ void TZeltValidador::ValidarCPF(std::string doc) {
   calcDigito_.MultiplicadorFinal = 11;
   calcDigito_.MultiplicadorAtual = 0;
   calcDigito_.FormulaDigito = TZeltCalcDigFormula::frModulo11;
+  calcDigito_.Alfanumerico = false;
   const std::string d1 = Digito(doc.substr(0, 9));
   const std::string d2 = Digito(doc.substr(0, 9) + d1);
   digitoCalculado_ = d1 + d2;

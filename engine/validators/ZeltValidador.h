@@ -30,7 +30,7 @@ enum class TZeltCalcDigFormula { frModulo11, frModulo10PIS, frModulo10 };
 
 class TZeltCalcDigito {
  public:
-  std::string Documento;  // digits; any other character counts as 0
+  std::string Documento;  // digits; any other character counts as 0 (see Alfanumerico)
   int MultiplicadorInicial = 2;
   int MultiplicadorFinal = 9;
   int MultiplicadorAtual = 0;
@@ -38,6 +38,9 @@ class TZeltCalcDigito {
   int SomaDigitos = 0;
   int ModuloFinal = 0;
   int DigitoFinal = 0;
+  // Letters A-Z count as their code minus 48 ('A' = 17, 'Z' = 42), as the
+  // check digits of an alphanumeric CNPJ are computed; digits keep their value.
+  bool Alfanumerico = false;
 
   // Weights 2..9, modulo 11.
   void CalculoPadrao();
@@ -76,7 +79,8 @@ class TZeltValidador {
   std::string digitoCalculado_;
 };
 
-// Empty text when valid, the validator's message otherwise.
+// Empty text when valid, the validator's message otherwise. A CNPJ is twelve
+// letters or digits followed by two check digits; a CPF is digits only.
 std::string ConferirCNPJ(const std::string& cnpj);
 std::string ConferirCPF(const std::string& cpf);
 

@@ -10,6 +10,8 @@ using namespace zelt;
 
 namespace {
 
+const char* const kMsgFormaCNPJ = "CNPJ deve ter 14 caracteres. (Letras e números; dígitos verificadores apenas números)";
+
 TEST(ConferirCNPJ, Mensagens) {
   struct {
     const char* cnpj;
@@ -18,11 +20,11 @@ TEST(ConferirCNPJ, Mensagens) {
       {"11222333000181", ""},
       {"11.222.333/0001-81", ""},
       {"04252011000110", ""},
-      {"11 222 333 0001 81", "CNPJ deve ter 14 dígitos. (Apenas números)"},
-      {"11,222,333/0001-81", "CNPJ deve ter 14 dígitos. (Apenas números)"},
-      {"1122233300018", "CNPJ deve ter 14 dígitos. (Apenas números)"},
-      {"112223330001811", "CNPJ deve ter 14 dígitos. (Apenas números)"},
-      {"1122233300018A", "CNPJ deve ter 14 dígitos. (Apenas números)"},
+      {"11 222 333 0001 81", kMsgFormaCNPJ},
+      {"11,222,333/0001-81", kMsgFormaCNPJ},
+      {"1122233300018", kMsgFormaCNPJ},
+      {"112223330001811", kMsgFormaCNPJ},
+      {"1122233300018A", kMsgFormaCNPJ},
       {"00000000000000", "CNPJ inválido."},
       {"00.000.000/0000-00", "CNPJ inválido."},
       {"11222333000182", "CNPJ inválido."},
@@ -111,7 +113,7 @@ TEST(TZeltValidador, EventoExcecaoETipoDesconhecido) {
     v.Validar();
     FAIL() << "no exception";
   } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "CNPJ deve ter 14 dígitos. (Apenas números)");
+    EXPECT_STREQ(e.what(), kMsgFormaCNPJ);
   }
 
   v.TipoDocto = TZeltValTipoDocto::docPIS;
