@@ -10,6 +10,7 @@
 #include "DPrinc/TNotasModel.h"
 #include "DPrinc/TdmPrinc.h"
 #include "DialogosCli.h"
+#include "Rotinas/Rotinas.h"
 #include "SaidaCli.h"
 #include "SessaoCli.h"
 #include "TabelaTexto.h"
@@ -23,14 +24,6 @@ namespace {
 
 const QStringList kUfs{"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
                        "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
-
-// Punctuation typed in a CNPJ or CPF is not part of it; letters are (alphanumeric CNPJ).
-QString SoDocumento(const QString& texto) {
-  QString r;
-  for (const QChar c : texto)
-    if (c.isLetterOrNumber()) r += c.toUpper();
-  return r;
-}
 
 QString Ufs(TdmPrinc& dm, const QString& informadas) {
   QStringList lista;
@@ -92,11 +85,11 @@ int AbrirNotasFiltro(TSessaoCli& s, TSelecaoNotas& selecao, const TFiltroNotas& 
   // A malformed UF list is bad usage, whoever the issuer is.
   const QString ufs = Ufs(dm, f.Ufs);
   if (ufsUsadas) *ufsUsadas = ufs;
-  const QString doc = SoDocumento(f.Emitente);
+  const QString doc = SomenteCnpjCpf(f.Emitente);
   TEmitenteModel& emitentes = *dm.fdEmitente();
   std::optional<int> id;
   for (int i = 0; i < emitentes.rowCount() && !id; ++i)
-    if (SoDocumento(emitentes.Linha(i).CnpjCpf) == doc) id = emitentes.Linha(i).Id;
+    if (SomenteCnpjCpf(emitentes.Linha(i).CnpjCpf) == doc) id = emitentes.Linha(i).Id;
   if (!id) throw EFimComando(csRecusa, QStringLiteral("Emitente não cadastrado: %1.").arg(f.Emitente));
   if (!selecao.CarregarEmitente(QVariant(*id))) throw EFimComando(csRecusa, s.Dialogos().Avisos().isEmpty() ? QString() : s.Dialogos().Avisos().last());
 
