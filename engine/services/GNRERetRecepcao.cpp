@@ -66,12 +66,12 @@ void GravarBytes(const std::string& caminho, const std::string& bytes) {
 // ---------------------------------------------------------------------------
 // TGNRERetRecepcao
 
-TGNRERetRecepcao::TGNRERetRecepcao(TZeltGNRE& AOwner, TGuias& AGuias)
+TGNREConsultaResultado::TGNREConsultaResultado(TZeltGNRE& AOwner, TGuias& AGuias)
     : TGNREWebService(AOwner), FGuias(AGuias) {
-  TGNRERetRecepcao::Clear();
+  TGNREConsultaResultado::Clear();
 }
 
-void TGNRERetRecepcao::Clear() {
+void TGNREConsultaResultado::Clear() {
   TGNREWebService::Clear();
   Status = TStatusZeltGNRE::stGNRERetRecepcao;
   Layout = TLayOutGNRE::LayGNRERetRecepcao;
@@ -86,15 +86,19 @@ void TGNRERetRecepcao::Clear() {
   cUF = FPConfiguracoesGNRE.WebServices().UFCodigo();
 }
 
-void TGNRERetRecepcao::DefinirURL() { DefinirURLPara(TLayOutGNRE::LayGNRERetRecepcao); }
+void TGNREConsultaResultado::DefinirURL() { DefinirURLPara(TLayOutGNRE::LayGNRERetRecepcao); }
 
-void TGNRERetRecepcao::DefinirServicoEAction() { DefinirServicoPara("GnreResultadoLote"); }
+void TGNREConsultaResultado::DefinirServicoEAction() { DefinirServicoPara("GnreResultadoLote"); }
+
+std::string TGNREConsultaResultado::MontarMensagemLog() { return MensagemLogResultado(*FGNRERetorno); }
+
+TGNRERetRecepcao::TGNRERetRecepcao(TZeltGNRE& AOwner, TGuias& AGuias) : TGNREConsultaResultado(AOwner, AGuias) {}
 
 void TGNRERetRecepcao::DefinirDadosMsg() {
   DadosMsg = MensagemConsulta(Ambiente, numeroRecibo, IncluirPDFGuias);
 }
 
-void TGNRERetRecepcao::LerResultado(bool ARejeicoes) {
+void TGNREConsultaResultado::LerResultado(bool ARejeicoes) {
   RetWS = dfe::ExtrairElemento(RetornoWS, "gnreRespostaMsg");
   TTResultLote_GNRE& r = *FGNRERetorno;
   LerResposta(r, RetWS);
@@ -117,8 +121,6 @@ bool TGNRERetRecepcao::TratarResposta() {
   // 401: still in processing; 0: no situation yet. Both are asked again.
   return codigo == 401 || codigo == 0;
 }
-
-std::string TGNRERetRecepcao::MontarMensagemLog() { return MensagemLogResultado(*FGNRERetorno); }
 
 void TGNRERetRecepcao::EncerrarChamada() {
   if (!FConsultando) TGNREWebService::EncerrarChamada();
@@ -205,43 +207,13 @@ bool TGNRERetRecepcao::SalvarGuiasRetornadas() {
 // ---------------------------------------------------------------------------
 // TGNRERecibo
 
-TGNRERecibo::TGNRERecibo(TZeltGNRE& AOwner, TGuias& AGuias) : TGNREWebService(AOwner), FGuias(AGuias) {
-  TGNRERecibo::Clear();
-}
-
-void TGNRERecibo::Clear() {
-  TGNREWebService::Clear();
-  Status = TStatusZeltGNRE::stGNRERetRecepcao;
-  Layout = TLayOutGNRE::LayGNRERetRecepcao;
-  ArqEnv = "ped-rec";
-  ArqResp = "pro-rec";
-  codigo = 0;
-  descricao.clear();
-  resultado.clear();
-  protocolo.clear();
-  FGNRERetorno = std::make_unique<TTResultLote_GNRE>();
-  Ambiente = FPConfiguracoesGNRE.WebServices().Ambiente();
-  cUF = FPConfiguracoesGNRE.WebServices().UFCodigo();
-}
-
-void TGNRERecibo::DefinirURL() { DefinirURLPara(TLayOutGNRE::LayGNRERetRecepcao); }
-
-void TGNRERecibo::DefinirServicoEAction() { DefinirServicoPara("GnreResultadoLote"); }
+TGNRERecibo::TGNRERecibo(TZeltGNRE& AOwner, TGuias& AGuias) : TGNREConsultaResultado(AOwner, AGuias) {}
 
 void TGNRERecibo::DefinirDadosMsg() { DadosMsg = MensagemConsulta(Ambiente, numeroRecibo, false); }
 
 bool TGNRERecibo::TratarResposta() {
-  RetWS = dfe::ExtrairElemento(RetornoWS, "gnreRespostaMsg");
-  TTResultLote_GNRE& r = *FGNRERetorno;
-  LerResposta(r, RetWS);
-  Ambiente = r.ambiente;
-  codigo = r.codigo;
-  descricao = r.descricao;
-  resultado = r.resultado;
-  Msg = descricao;
+  LerResultado(false);
   return codigo == 402;
 }
-
-std::string TGNRERecibo::MontarMensagemLog() { return MensagemLogResultado(*FGNRERetorno); }
 
 }  // namespace zelt

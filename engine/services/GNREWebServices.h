@@ -74,54 +74,13 @@ class TGNRERecepcao : public TGNREWebService {
   std::unique_ptr<TTretLote_GNRE> FGNRERetorno;
 };
 
-// One lot-result query per base Executar; Executar itself waits, polls while
-// the lot is in processing and saves the returned guides.
-class TGNRERetRecepcao : public TGNREWebService {
+// What the two lot-result queries share: the receipt asked about, the result
+// fields and the reply reader.
+class TGNREConsultaResultado : public TGNREWebService {
  public:
-  TGNRERetRecepcao(TZeltGNRE& AOwner, TGuias& AGuias);
+  TGNREConsultaResultado(TZeltGNRE& AOwner, TGuias& AGuias);
 
   void Clear() override;
-  bool Executar() override;
-  std::string NomeClasse() const override { return "TGNRERetRecepcao"; }
-
-  TTipoAmbiente Ambiente = TTipoAmbiente::taProducao;
-  int cUF = 0;
-  std::string numeroRecibo;      // input
-  bool IncluirPDFGuias = false;  // input
-  int codigo = 0;
-  std::string descricao;
-  std::string resultado;
-  std::string protocolo;  // never filled
-  TTResultLote_GNRE& GNRERetorno() { return *FGNRERetorno; }
-
- protected:
-  void DefinirURL() override;
-  void DefinirServicoEAction() override;
-  void DefinirDadosMsg() override;
-  bool TratarResposta() override;
-  std::string MontarMensagemLog() override;
-  std::string PrefixoArquivo() override { return numeroRecibo; }
-  // The status stays stGNRERetRecepcao between the queries of one polling.
-  void EncerrarChamada() override;
-
-  // Reads the reply into the result fields; with ARejeicoes, Msg lists the
-  // rejection motives after the description.
-  void LerResultado(bool ARejeicoes);
-  // Writes the processed guides' files; true when at least one guide was handled.
-  bool SalvarGuiasRetornadas();
-
-  TGuias& FGuias;
-  std::unique_ptr<TTResultLote_GNRE> FGNRERetorno;
-  bool FConsultando = false;
-};
-
-// One lot-result query by receipt number; true when the lot was processed (402).
-class TGNRERecibo : public TGNREWebService {
- public:
-  TGNRERecibo(TZeltGNRE& AOwner, TGuias& AGuias);
-
-  void Clear() override;
-  std::string NomeClasse() const override { return "TGNRERecibo"; }
 
   TTipoAmbiente Ambiente = TTipoAmbiente::taProducao;
   int cUF = 0;
@@ -135,14 +94,50 @@ class TGNRERecibo : public TGNREWebService {
  protected:
   void DefinirURL() override;
   void DefinirServicoEAction() override;
-  void DefinirDadosMsg() override;
-  bool TratarResposta() override;
   std::string MontarMensagemLog() override;
   std::string PrefixoArquivo() override { return numeroRecibo; }
 
- private:
+  // Reads the reply into the result fields; with ARejeicoes, Msg lists the
+  // rejection motives after the description.
+  void LerResultado(bool ARejeicoes);
+
   TGuias& FGuias;
   std::unique_ptr<TTResultLote_GNRE> FGNRERetorno;
+};
+
+// One lot-result query per base Executar; Executar itself waits, polls while
+// the lot is in processing and saves the returned guides.
+class TGNRERetRecepcao : public TGNREConsultaResultado {
+ public:
+  TGNRERetRecepcao(TZeltGNRE& AOwner, TGuias& AGuias);
+
+  bool Executar() override;
+  std::string NomeClasse() const override { return "TGNRERetRecepcao"; }
+
+  bool IncluirPDFGuias = false;  // input
+
+ protected:
+  void DefinirDadosMsg() override;
+  bool TratarResposta() override;
+  // The status stays stGNRERetRecepcao between the queries of one polling.
+  void EncerrarChamada() override;
+
+  // Writes the processed guides' files; true when at least one guide was handled.
+  bool SalvarGuiasRetornadas();
+
+  bool FConsultando = false;
+};
+
+// One lot-result query by receipt number; true when the lot was processed (402).
+class TGNRERecibo : public TGNREConsultaResultado {
+ public:
+  TGNRERecibo(TZeltGNRE& AOwner, TGuias& AGuias);
+
+  std::string NomeClasse() const override { return "TGNRERecibo"; }
+
+ protected:
+  void DefinirDadosMsg() override;
+  bool TratarResposta() override;
 };
 
 // Which fields a UF demands for a revenue; true when the code is 450.
