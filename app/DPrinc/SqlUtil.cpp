@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QSqlError>
 #include <stdexcept>
+#include <utility>
 
 #include "Rotinas/Rotinas.h"
 
@@ -17,6 +18,20 @@ QSqlQuery Preparar(const QSqlDatabase& db, const QString& texto) {
 
 void Executar(QSqlQuery& q) {
   if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
+}
+
+Transacao::Transacao(QSqlDatabase db) : FDb(std::move(db)) {
+  if (!FDb.transaction()) throw std::runtime_error(FDb.lastError().text().toStdString());
+  FAberta = true;
+}
+
+Transacao::~Transacao() {
+  if (FAberta) FDb.rollback();
+}
+
+void Transacao::Confirmar() {
+  if (!FDb.commit()) throw std::runtime_error(FDb.lastError().text().toStdString());
+  FAberta = false;
 }
 
 QVariant Dinheiro(zelt::Currency valor) { return QString::fromStdString(valor.Format(2)); }

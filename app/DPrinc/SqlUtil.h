@@ -31,6 +31,23 @@ zelt::Currency Centavos(zelt::Currency valor);
 QVariant BlobTexto(const QString& texto);
 QString LerBlobTexto(const QVariant& valor);
 
+// One unit of work on the connection: rolled back when left without
+// Confirmar. Statements must be prepared inside it: the driver keeps the
+// transaction a prepared statement first ran in, and a statement reused after
+// the commit writes nothing and reports no error.
+class Transacao {
+ public:
+  explicit Transacao(QSqlDatabase db);  // throws when it cannot start
+  ~Transacao();
+  Transacao(const Transacao&) = delete;
+  Transacao& operator=(const Transacao&) = delete;
+  void Confirmar();  // throws with the driver's message
+
+ private:
+  QSqlDatabase FDb;
+  bool FAberta = false;
+};
+
 QVariant Inteiro(const std::optional<int>& v);        // null when empty
 std::optional<int> LerInteiro(const QVariant& v);     // empty for null
 QVariant DataHora(const QDateTime& dt);               // null for a null date-time

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QTimer>
 
+#include "DPrinc/SqlUtil.h"
 #include "DPrinc/TListasModel.h"
 #include "DPrinc/TNotasModel.h"
 #include "DPrinc/TdmPrinc.h"
@@ -62,8 +63,15 @@ void TImportacaoNotas::ProximaFatia() {
       }
     }
   } catch (const std::exception& e) {
-    // Each note was committed as it was written: what came before stays.
-    Concluir(QString::fromUtf8(e.what()));
+    // Each note was committed as it was written: what came before stays. The
+    // failed note's issuer went back with it, so the issuer list is read again.
+    QString erro = QString::fromUtf8(e.what());
+    try {
+      FDm.AbrirEmitente();
+    } catch (const std::exception& e2) {
+      erro += QStringLiteral("\n") + QString::fromUtf8(e2.what());
+    }
+    Concluir(erro);
     return;
   }
   emit Progresso(FFeitas, FTotal);
@@ -86,16 +94,18 @@ QString TImportacaoNotas::TextoContagem() const {
 void TImportacaoNotas::ImportarNota(int linha) {
   const TRegArquivo& reg = FLista.Linha(linha);
   TNotasModel& notas = *FDm.fdNotas();
+  // The look-up, the issuer and the note are one unit: a note is stored
+  // whole with its issuer or not at all, with one commit.
+  sql::Transacao transacao(FDm.Conexao());
   FDm.PesqNotaChave(reg.CHAVE_NFE, 1);
-  if (notas.rowCount() > 0) {
+  const bool existente = notas.rowCount() > 0;
+  if (existente) {
     // A stored note only gets its address line: its guide situation, lot
     // and amounts stay as they are.
     TNota nota = notas.Linha(0);
     nota.DestEndereco = reg.DEST_ENDERECO;
     FDm.GravarNota(nota);
     GravarEmitente(reg);
-    ++FAlterados;
-    FLista.DefinirSitReg(linha, QStringLiteral("E"));
   } else {
     TNota nota;
     nota.IdEmitente = GravarEmitente(reg);
@@ -116,11 +126,12 @@ void TImportacaoNotas::ImportarNota(int linha) {
     nota.ValorIcmsUfDest = reg.VALOR_ICMS_UF_DEST;
     nota.ValorFcp = reg.VALOR_FCP;
     nota.DestEndereco = reg.DEST_ENDERECO;
-    ++FInseridos;
     FDm.GravarNota(nota);
-    FLista.DefinirSitReg(linha, QStringLiteral("I"));
   }
   notas.Fechar();
+  transacao.Confirmar();
+  ++(existente ? FAlterados : FInseridos);
+  FLista.DefinirSitReg(linha, existente ? QStringLiteral("E") : QStringLiteral("I"));
 }
 
 int TImportacaoNotas::GravarEmitente(const TRegArquivo& reg) {

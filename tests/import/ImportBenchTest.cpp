@@ -47,36 +47,43 @@ TEST(ImportBench, DISABLED_SearchOf5000Files) {
 
 class ImportBenchDb : public test::SuiteDatabaseTest {};
 
-// The work an import of one new note cannot avoid, in plain prepared
-// statements: the key look-up, the issuer row written, the note inserted.
-double BaseSql(const QSqlDatabase& db, int primeiro, int qtde) {
-  QSqlQuery busca(db), emitente(db), nota(db);
-  busca.prepare("select ID from NOTAS where CHAVE_NFE = ? and ID_NOTAS_TIPO = 1");
-  emitente.prepare(
-      "update or insert into EMITENTE (ID, CNPJ_CPF, INSC_ESTADUAL, NOME, ENDERECO, ENDERECO_NUMERO, "
-      "ENDERECO_COMPL, BAIRRO, COD_MUNIC, CIDADE, UF, CEP, FONE) values (900000, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-      "matching (ID)");
-  nota.prepare(
-      "insert into NOTAS (ID, CHAVE_NFE, DATA_EMISSAO, EMITENTE_CNPJ_CPF, VALOR_NOTA, IMPORTADO_EM, DEST_CNPJ_CPF, "
-      "DEST_INSC_ESTADUAL, DEST_NOME, DEST_COD_MUNIC, VALOR_ICMS_UF_DEST, VALOR_FCP, ID_NOTAS_TIPO, ID_EMITENTE, "
-      "NUMERO_NF, SERIE_NF, DEST_UF, DEST_ENDERECO) values (gen_id(ID_NOTAS, 1), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, "
-      "900000, ?, ?, ?, ?)");
+// The work an import of one new note cannot avoid, in plain statements: one
+// transaction per note holding the key look-up, the issuer row written and the
+// note inserted, then its commit. The statements are prepared inside each
+// transaction: the driver ties a prepared statement to the first transaction
+// it ran in, and a statement reused after the commit silently writes nothing.
+double BaseSql(QSqlDatabase db, int primeiro, int qtde) {
   QElapsedTimer t;
   t.start();
   for (int i = primeiro; i < primeiro + qtde; ++i) {
-    busca.addBindValue(QStringLiteral("B") + Chave(i));
-    busca.exec();
-    busca.next();
-    for (const char* v : {"99887766000155", "123", "Emitente", "Rua", "1", "", "Centro", "3550308", "Sao Paulo",
-                          "SP", "01001000", "11"})
-      emitente.addBindValue(QString::fromLatin1(v));
-    emitente.exec();
-    const QVariant valores[] = {QStringLiteral("B") + Chave(i), QDateTime(QDate(2024, 5, 2), QTime()),
-                                "99887766000155", "1234.56", QDateTime::currentDateTime(), "98765432000110",
-                                "0620012345", "Destinatario", "3106200", "20.33", "5.07", QString::number(i), "1", "MG",
-                                "Rua A, 10 - Centro"};
-    for (const QVariant& v : valores) nota.addBindValue(v);
-    if (!nota.exec()) ADD_FAILURE() << nota.lastError().text().toStdString();
+    if (!db.transaction()) ADD_FAILURE() << db.lastError().text().toStdString();
+    {
+      QSqlQuery busca(db), emitente(db), nota(db);
+      busca.prepare("select ID from NOTAS where CHAVE_NFE = ? and ID_NOTAS_TIPO = 1");
+      emitente.prepare(
+          "update or insert into EMITENTE (ID, CNPJ_CPF, INSC_ESTADUAL, NOME, ENDERECO, ENDERECO_NUMERO, "
+          "ENDERECO_COMPL, BAIRRO, COD_MUNIC, CIDADE, UF, CEP, FONE) values (900000, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+          "?) matching (ID)");
+      nota.prepare(
+          "insert into NOTAS (ID, CHAVE_NFE, DATA_EMISSAO, EMITENTE_CNPJ_CPF, VALOR_NOTA, IMPORTADO_EM, "
+          "DEST_CNPJ_CPF, DEST_INSC_ESTADUAL, DEST_NOME, DEST_COD_MUNIC, VALOR_ICMS_UF_DEST, VALOR_FCP, "
+          "ID_NOTAS_TIPO, ID_EMITENTE, NUMERO_NF, SERIE_NF, DEST_UF, DEST_ENDERECO) values (gen_id(ID_NOTAS, 1), ?, "
+          "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 900000, ?, ?, ?, ?)");
+      busca.addBindValue(QStringLiteral("B") + Chave(i));
+      if (!busca.exec()) ADD_FAILURE() << busca.lastError().text().toStdString();
+      busca.next();
+      for (const char* v : {"99887766000155", "123", "Emitente", "Rua", "1", "", "Centro", "3550308", "Sao Paulo",
+                            "SP", "01001000", "11"})
+        emitente.addBindValue(QString::fromLatin1(v));
+      if (!emitente.exec()) ADD_FAILURE() << emitente.lastError().text().toStdString();
+      const QVariant valores[] = {QStringLiteral("B") + Chave(i), QDateTime(QDate(2024, 5, 2), QTime()),
+                                  "99887766000155", "1234.56", QDateTime::currentDateTime(), "98765432000110",
+                                  "0620012345", "Destinatario", "3106200", "20.33", "5.07", QString::number(i), "1",
+                                  "MG", "Rua A, 10 - Centro"};
+      for (const QVariant& v : valores) nota.addBindValue(v);
+      if (!nota.exec()) ADD_FAILURE() << nota.lastError().text().toStdString();
+    }
+    if (!db.commit()) ADD_FAILURE() << db.lastError().text().toStdString();
   }
   return t.nsecsElapsed() / 1e9;
 }
@@ -112,6 +119,10 @@ TEST_F(ImportBenchDb, DISABLED_ImportAgainstBareDatabaseWork) {
   const double base2 = BaseSql(dm->Conexao(), 300000, kNotas / 2);
   ASSERT_EQ(imp.Inseridos(), kNotas);
   const double base = base1 + base2;
+  QSqlQuery conta(dm->Conexao());
+  conta.exec("select count(*) from NOTAS where CHAVE_NFE starting with 'B'");
+  conta.next();
+  ASSERT_EQ(conta.value(0).toInt(), 50 + kNotas);  // every note of the bare work really written
   std::printf("import: %d notes in %.3f s (%.2f ms each); bare database work %.3f s (%.2f ms each); ratio %.2f "
               "(goal <= 1.5)\n",
               kNotas, importacao, importacao * 1000 / kNotas, base, base * 1000 / kNotas, importacao / base);

@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "DPrinc/TListasModel.h"
 #include "DPrinc/TNotasModel.h"
 #include "QtPrinters.h"
 #include "SuiteDatabase.h"
@@ -128,7 +129,8 @@ TEST_F(ImportacaoNotasTest, NothingMarkedReportsZeros) {
 }
 
 TEST_F(ImportacaoNotasTest, DatabaseErrorStopsAtThatRowAndKeepsWhatWasWritten) {
-  TRegArquivo longa = Nota("35000000000000000000000000000000000000000002", "2");
+  // The failing note brings a new issuer: it must go back with the note.
+  TRegArquivo longa = Nota("35000000000000000000000000000000000000000002", "2", "11222333000181");
   longa.DEST_ENDERECO = QString(300, 'x');  // longer than its column
   FLista.Adicionar({Nota("35000000000000000000000000000000000000000001", "1"), longa,
                     Nota("35000000000000000000000000000000000000000003", "3")});
@@ -143,6 +145,9 @@ TEST_F(ImportacaoNotasTest, DatabaseErrorStopsAtThatRowAndKeepsWhatWasWritten) {
   EXPECT_FALSE(dialogos->mensagens[0].texto.isEmpty());
   EXPECT_EQ(SitReg(), QStringList({"I", "N", "N"}));
   EXPECT_EQ(Valor("select list(NUMERO_NF) from NOTAS").toString(), "1");
+  EXPECT_EQ(Valor("select list(CNPJ_CPF) from EMITENTE").toString(), "12345678000190");
+  EXPECT_FALSE(dm->fdEmitente()->LocalizarCnpjCpf("11222333000181").has_value());
+  EXPECT_TRUE(dm->fdEmitente()->LocalizarCnpjCpf("12345678000190").has_value());
 }
 
 }  // namespace
