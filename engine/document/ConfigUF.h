@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ConfigUFReceita.h"
-#include "GNRETipos.h"
+#include "common/GNRETipos.h"
 #include "Gerador.h"
 #include "Leitor.h"
 

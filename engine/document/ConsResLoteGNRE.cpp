@@ -1,6 +1,6 @@
 #include "ConsResLoteGNRE.h"
 
-#include "GnreNamespace.h"
+#include "common/GnreNamespace.h"
 
 namespace zelt {
 

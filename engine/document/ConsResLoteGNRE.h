@@ -2,7 +2,7 @@
 // The message that asks the service for a lot's result.
 #include <string>
 
-#include "GNRETipos.h"
+#include "common/GNRETipos.h"
 #include "Gerador.h"
 
 namespace zelt {

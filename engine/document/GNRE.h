@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "GNRETipos.h"
+#include "common/GNRETipos.h"
 #include "common/Currency.h"
 #include "common/DateTime.h"
 

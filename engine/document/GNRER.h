@@ -4,7 +4,7 @@
 // their group is absent; within a present group an absent element reads as
 // empty text or 0.
 #include "GNRE.h"
-#include "GNRETipos.h"
+#include "common/GNRETipos.h"
 #include "Leitor.h"
 
 namespace zelt {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "XmlTexto.h"
+#include "common/XmlTexto.h"
 #include "validators/ZeltValidador.h"
 
 namespace zelt {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "GNRE.h"
-#include "GNRETipos.h"
+#include "common/GNRETipos.h"
 #include "Gerador.h"
 
 namespace zelt {

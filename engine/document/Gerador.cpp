@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "XmlTexto.h"
+#include "common/XmlTexto.h"
 
 namespace zelt {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "XmlTexto.h"
+#include "common/XmlTexto.h"
 
 namespace zelt {
 namespace {

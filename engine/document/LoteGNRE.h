@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "GNRETipos.h"
-#include "GnreNamespace.h"
+#include "common/GNRETipos.h"
+#include "common/GnreNamespace.h"
 
 namespace zelt {
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "GnreNamespace.h"
+#include "common/GnreNamespace.h"
 #include "RetLoteGNRE.h"
 
 namespace zelt {

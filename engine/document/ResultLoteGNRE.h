@@ -5,7 +5,7 @@
 #include <string>
 
 #include "GNRERetorno.h"
-#include "GNRETipos.h"
+#include "common/GNRETipos.h"
 #include "Leitor.h"
 #include "LeitorLista.h"
 #include "common/Currency.h"

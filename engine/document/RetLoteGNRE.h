@@ -3,7 +3,7 @@
 // number used to ask for the lot's result.
 #include <string>
 
-#include "GNRETipos.h"
+#include "common/GNRETipos.h"
 #include "Leitor.h"
 #include "common/DateTime.h"
 

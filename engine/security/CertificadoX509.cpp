@@ -16,7 +16,7 @@
 
 #include "common/Base64.h"
 #include "common/Exceptions.h"
-#include "services/ConfUtil.h"
+#include "common/ConfUtil.h"
 
 namespace zelt {
 

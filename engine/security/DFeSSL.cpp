@@ -5,15 +5,15 @@
 #include <thread>
 
 #include "common/Exceptions.h"
-#include "document/GnreNamespace.h"
+#include "common/GnreNamespace.h"
 #include "security/DFeHttpWinHttp.h"
 #include "security/DFeOpenSSL.h"
 #include "security/DFeSSLCryptClass.h"
 #include "security/DFeSSLHttpClass.h"
 #include "security/DFeSSLXmlSignLibXml2.h"
 #include "security/DFeWinCrypt.h"
-#include "services/ConfUtil.h"
-#include "services/PastaExecutavel.h"
+#include "common/ConfUtil.h"
+#include "common/PastaExecutavel.h"
 #include "validators/DocumentoCNPJ.h"
 #include "validators/ZeltValidador.h"
 

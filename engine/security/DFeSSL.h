@@ -13,9 +13,9 @@
 
 #include "common/DateTime.h"
 #include "security/DadosCertificado.h"
-#include "services/ISSLForwarding.h"
-#include "services/SenhaEmbaralhada.h"
-#include "services/TiposConfiguracao.h"
+#include "common/ISSLForwarding.h"
+#include "common/SenhaEmbaralhada.h"
+#include "common/TiposConfiguracao.h"
 
 namespace zelt {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/Exceptions.h"
-#include "services/ConfUtil.h"
+#include "common/ConfUtil.h"
 
 namespace zelt {
 

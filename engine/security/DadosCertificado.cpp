@@ -1,6 +1,6 @@
 #include "security/DadosCertificado.h"
 
-#include "services/ConfUtil.h"
+#include "common/ConfUtil.h"
 #include "validators/DocumentoCNPJ.h"
 #include "validators/ZeltValidador.h"
 

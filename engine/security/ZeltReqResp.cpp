@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <map>
 
-#include "services/ConfUtil.h"
+#include "common/ConfUtil.h"
 
 namespace zelt {
 

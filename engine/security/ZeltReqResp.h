@@ -11,7 +11,7 @@
 
 #include "common/HttpCliente.h"
 #include "security/DFeSSLCryptClass.h"
-#include "services/TiposConfiguracao.h"
+#include "common/TiposConfiguracao.h"
 
 namespace zelt {
 

@@ -6,10 +6,10 @@
 
 #include "common/Clock.h"
 #include "common/Win1252.h"
-#include "services/ConfUtil.h"
+#include "common/ConfUtil.h"
 #include "services/Configuracoes.h"
 #include "services/IConfiguracoesOwner.h"
-#include "services/PastaExecutavel.h"
+#include "common/PastaExecutavel.h"
 #include "validators/DocumentoCNPJ.h"
 
 namespace zelt {

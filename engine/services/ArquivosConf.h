@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/DateTime.h"
-#include "services/TiposConfiguracao.h"
+#include "common/TiposConfiguracao.h"
 
 namespace zelt {
 

@@ -3,9 +3,9 @@
 #include <cctype>
 
 #include "common/Base64.h"
-#include "services/ConfUtil.h"
+#include "common/ConfUtil.h"
 #include "services/Configuracoes.h"
-#include "services/ISSLForwarding.h"
+#include "common/ISSLForwarding.h"
 
 namespace zelt {
 

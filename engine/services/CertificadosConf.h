@@ -3,7 +3,7 @@
 // are forwarded to the security facade when they change.
 #include <string>
 
-#include "services/SenhaEmbaralhada.h"
+#include "common/SenhaEmbaralhada.h"
 
 namespace zelt {
 

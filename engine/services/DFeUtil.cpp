@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "common/Win1252.h"
-#include "services/ConfUtil.h"
+#include "common/ConfUtil.h"
 
 namespace zelt::dfe {
 namespace {

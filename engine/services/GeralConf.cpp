@@ -3,9 +3,9 @@
 #include <array>
 #include <tuple>
 
-#include "services/ConfUtil.h"
+#include "common/ConfUtil.h"
 #include "services/Configuracoes.h"
-#include "services/ISSLForwarding.h"
+#include "common/ISSLForwarding.h"
 
 namespace zelt {
 namespace {

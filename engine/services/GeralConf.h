@@ -2,7 +2,7 @@
 // General settings: security libraries, emission form, XML writing options.
 #include <string>
 
-#include "services/TiposConfiguracao.h"
+#include "common/TiposConfiguracao.h"
 
 namespace zelt {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/IniFile.h"
-#include "document/GNRETipos.h"
+#include "common/GNRETipos.h"
 
 namespace zelt::dfe {
 

@@ -7,12 +7,12 @@
 #include "common/Base64.h"
 #include "common/Exceptions.h"
 #include "common/Win1252.h"
-#include "services/ConfUtil.h"
+#include "common/ConfUtil.h"
 #include "services/Configuracoes.h"
-#include "services/ISSLForwarding.h"
+#include "common/ISSLForwarding.h"
 #include "services/RecursosEmbutidos.h"
-#include "services/SenhaEmbaralhada.h"
-#include "services/UFs.h"
+#include "common/SenhaEmbaralhada.h"
+#include "common/UFs.h"
 
 namespace zelt {
 namespace {

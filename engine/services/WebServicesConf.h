@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "services/TiposConfiguracao.h"
+#include "common/TiposConfiguracao.h"
 
 namespace zelt {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/IniFile.h"
-#include "document/GNRETipos.h"
+#include "common/GNRETipos.h"
 #include "services/Configuracoes.h"
 #include "services/IConfiguracoesOwner.h"
 

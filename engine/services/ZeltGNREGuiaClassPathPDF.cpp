@@ -1,6 +1,6 @@
 #include <filesystem>
 
-#include "services/PastaExecutavel.h"
+#include "common/PastaExecutavel.h"
 #include "services/ZeltGNREGuiaClass.h"
 
 namespace zelt {

@@ -11,8 +11,8 @@
 
 #include "common/HttpCliente.h"
 #include "common/Win1252.h"
-#include "document/XmlTexto.h"
-#include "services/PastaExecutavel.h"
+#include "common/XmlTexto.h"
+#include "common/PastaExecutavel.h"
 
 namespace zelt {
 namespace {
