@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/Aparar.h"
 #include "common/IniFile.h"
 #include "common/TiposConfiguracao.h"
 
@@ -24,11 +25,7 @@ void GravarEnum(IniFile& ini, std::string_view secao, std::string_view chave, E 
 }
 
 // Spaces and control characters dropped from both ends.
-inline std::string Trim(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return std::string(s);
-}
+inline std::string Trim(std::string_view s) { return Aparar(s); }
 
 inline std::string SoNumeros(std::string_view s) {
   std::string out;

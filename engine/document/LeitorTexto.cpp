@@ -1,28 +1,19 @@
 #include "LeitorTexto.h"
 
+#include "common/Aparar.h"
+
 namespace zelt {
 namespace {
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 
 namespace leitor {
 
-std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
-
-std::string TrimLeft(std::string_view s) {
-  size_t b = 0;
-  while (b < s.size() && IsBlank(s[b])) ++b;
-  return std::string(s.substr(b));
-}
-
-std::string TrimRight(std::string_view s) {
-  size_t e = s.size();
-  while (e > 0 && IsBlank(s[e - 1])) --e;
-  return std::string(s.substr(0, e));
-}
+std::string Trim(std::string_view s) { return Aparar(s); }
+std::string TrimLeft(std::string_view s) { return ApararEsquerda(s); }
+std::string TrimRight(std::string_view s) { return ApararDireita(s); }
 
 std::string UpperCase(std::string_view s) {
   std::string out(s);

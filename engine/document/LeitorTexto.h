@@ -7,7 +7,7 @@
 namespace zelt {
 namespace leitor {
 
-// Removes characters up to ' ' (spaces and control characters) at the ends.
+// Aparar (common/Aparar.h) under the names the readers use.
 std::string Trim(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);

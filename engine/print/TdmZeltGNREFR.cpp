@@ -3,6 +3,7 @@
 #include <QDate>
 #include <algorithm>
 
+#include "common/Aparar.h"
 #include "document/GNRERetorno.h"
 
 namespace zelt {
@@ -26,12 +27,6 @@ std::string Mascarar(const std::string& doc, const char* mascara) {
   size_t i = 0;
   for (const char* m = mascara; *m && i < doc.size(); ++m) r += *m == '0' ? doc[i++] : *m;
   return r + doc.substr(i);
-}
-
-std::string Aparar(const std::string& s) {
-  const auto a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
 }
 
 }  // namespace

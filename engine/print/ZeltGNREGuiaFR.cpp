@@ -4,17 +4,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/Aparar.h"
 #include "document/GuiasRetorno.h"
 #include "services/ZeltGNRE.h"
 
 namespace zelt {
 namespace {
-
-std::string Aparar(const std::string& s) {
-  const auto a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
-}
 
 bool EhArquivoModelo(const std::string& s) {
   if (s.size() < 4) return false;

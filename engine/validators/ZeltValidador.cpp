@@ -1,6 +1,7 @@
 #include "ZeltValidador.h"
 
 #include <stdexcept>
+#include "common/Aparar.h"
 
 namespace zelt {
 namespace {
@@ -14,13 +15,6 @@ bool FormaCNPJ(const std::string& s) {
   for (size_t i = 0; i < 12; ++i)
     if (!((s[i] >= '0' && s[i] <= '9') || (s[i] >= 'A' && s[i] <= 'Z'))) return false;
   return true;
-}
-
-std::string Aparar(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
 }
 
 void PreencherZeros(std::string& s, size_t tamanho) {
