@@ -5,6 +5,7 @@
 #include "core/EncerramentoSinais.h"
 #include "gui/QtDialogService.h"
 #include "gui/Startup.h"
+#include "gui/print/SaidaImpressaoQt.h"
 
 int main(int argc, char* argv[]) {
   // "Quarvo_GNRE COMANDO ..." runs without a window; plain "Quarvo_GNRE" opens it.
@@ -14,6 +15,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("Quarvo_GNRE"));
   QApplication::setApplicationDisplayName(QStringLiteral("Gerador de GNRE - Quarvo Sistemas"));
   QApplication::setApplicationVersion(QStringLiteral(QUARVO_VERSION));
+  quarvo::gui::RegistrarSaidaImpressaoQt();
 
   quarvo::QtDialogService dialogos;
   std::unique_ptr<quarvo::TEncerramentoSinais> sinais;

@@ -4,9 +4,8 @@
 #include <cctype>
 
 #include "GuiaImpressao.h"
-#include "common/Clock.h"
+#include "common/Aparar.h"
 #include "common/Exceptions.h"
-#include "services/Configuracoes.h"
 
 namespace zelt {
 namespace {
@@ -14,12 +13,6 @@ namespace {
 std::string Minusculas(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
-}
-
-std::string Aparar(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return std::string(s);
 }
 
 std::string ComSeparador(std::string pasta) {
@@ -70,20 +63,20 @@ std::string Guia::NumID() const {
 }
 
 std::string Guia::GerarXML() {
-  const TConfiguracoesGNRE& conf = FOwner.Configuracoes();
+  const TOpcoesGuias conf = FOwner.ZeltGNRE().OpcoesGuias();
   TGeradorOpcoes& op = FGNREW.Gerador.Opcoes;
-  op.FormatoAlerta = conf.Geral().FormatoAlerta();
-  op.RetirarAcentos = conf.Geral().RetirarAcentos();
-  op.RetirarEspacos = conf.Geral().RetirarEspacos();
-  op.IdentarXML = conf.Geral().IdentarXML();
-  FGNREW.Versao = conf.Geral().VersaoDF();
+  op.FormatoAlerta = conf.FormatoAlerta;
+  op.RetirarAcentos = conf.RetirarAcentos;
+  op.RetirarEspacos = conf.RetirarEspacos;
+  op.IdentarXML = conf.IdentarXML;
+  FGNREW.Versao = conf.Versao;
   // The guide document carries dates only, so no time-zone setting applies.
 
   FGNREW.GerarXml();
   SetXMLOriginal(FGNREW.Gerador.ArquivoFormatoXML);
   FAlertas = FGNREW.Gerador.AlertasComoTexto();
 
-  if (conf.Arquivos().Salvar()) Salvar(FXMLOriginal);
+  if (conf.Salvar) Salvar(FXMLOriginal);
   return FXMLOriginal;
 }
 
@@ -92,8 +85,8 @@ void Guia::Assinar() {
   const std::string texto = ConverterParaUtf8Declarado(GerarXML());
   FXMLAssinado = texto;
   FXMLOriginal = texto;
-  const TConfiguracoesGNRE& conf = FOwner.Configuracoes();
-  if (conf.Arquivos().Salvar() && !conf.Arquivos().SalvarApenasGNREProcessadas()) Salvar(FXMLAssinado);
+  const TOpcoesGuias conf = FOwner.ZeltGNRE().OpcoesGuias();
+  if (conf.Salvar && !conf.SalvarApenasGNREProcessadas) Salvar(FXMLAssinado);
 }
 
 void Guia::Salvar(const std::string& conteudo) {
@@ -126,10 +119,8 @@ std::string Guia::CalcularNomeArquivo() const {
 }
 
 std::string Guia::CalcularPathArquivo() const {
-  TArquivosConfGNRE& arquivos = FOwner.Configuracoes().Arquivos();
-  const TDateTime data = arquivos.EmissaoPathGNRE() ? FGNRE.c14_dataVencimento : Clock::Now();
-  return ComSeparador(
-      arquivos.GetPathGNRE(data, FGNRE.c03_idContribuinteEmitente, FGNRE.c17_inscricaoEstadualEmitente));
+  return ComSeparador(FOwner.ZeltGNRE().PastaGuias(FGNRE.c14_dataVencimento, FGNRE.c03_idContribuinteEmitente,
+                                                   FGNRE.c17_inscricaoEstadualEmitente));
 }
 
 std::string Guia::CalcularNomeArquivoCompleto(const std::string& NomeArquivo, const std::string& PathArquivo) const {

@@ -107,7 +107,6 @@ class TGuias {
   void ImprimirPDF();
 
   IGuiasOwner& ZeltGNRE() const { return *FZeltGNRE; }
-  TConfiguracoesGNRE& Configuracoes() const { return FZeltGNRE->Configuracoes(); }
 
  private:
   IGuiasOwner* FZeltGNRE;

@@ -14,7 +14,6 @@
 #include "RegistroTexto.h"
 #include "common/Exceptions.h"
 #include "common/Win1252.h"
-#include "services/Configuracoes.h"
 #include "validators/ZeltIBGE.h"
 
 namespace zelt {
@@ -91,18 +90,18 @@ Currency* ValorPorTipo(TGNRERetorno& g, int tipo) {
 }
 
 // The name of the municipality whose code is the UF's two-digit IBGE code
-// followed by the five-digit municipal part; the part itself when unknown.
-std::string NomeMunicipio(const std::string& uf, const std::string& municipio) {
+// followed by the five-digit municipal part; the part itself when unknown or
+// without a look-up.
+std::string NomeMunicipio(IMunicipiosIBGE* municipios, const std::string& uf, const std::string& municipio) {
   const std::string parte = Trim(municipio);
-  if (parte.empty() || parte.find_first_not_of("0123456789") != std::string::npos) return municipio;
-  const int codUF = CodigoUFIBGE(uf);
+  if (!municipios || parte.empty() || parte.find_first_not_of("0123456789") != std::string::npos) return municipio;
+  const int codUF = municipios->CodigoUF(uf);
   if (codUF <= 0) return municipio;
   const std::string codigo = std::to_string(codUF) + parte;
   int cod = 0;
   const auto [ptr, ec] = std::from_chars(codigo.data(), codigo.data() + codigo.size(), cod);
   if (ec != std::errc() || ptr != codigo.data() + codigo.size()) return municipio;
-  std::string ufAchada, nome;
-  MunicipioIBGE(cod, ufAchada, "", nome);
+  const std::string nome = municipios->NomeMunicipio(cod);
   return nome.empty() ? municipio : nome;
 }
 
@@ -233,8 +232,8 @@ bool TGuiasRetorno::LoadFromFile(const std::string& CaminhoArquivo) {
 }
 
 bool TGuiasRetorno::LerXML(const std::string& texto) {
-  // The names come from the IBGE table at the address the engine is set to.
-  ComponenteIBGE().UrlServico = FZeltGNRE->Configuracoes().WebServices().UrlIBGE();
+  // The names come from the owner's look-up.
+  IMunicipiosIBGE* municipios = FZeltGNRE->MunicipiosIBGE();
 
   TLeitor l;
   l.Arquivo = ReplaceAll(texto, "ns1:", "");
@@ -261,7 +260,7 @@ bool TGuiasRetorno::LerXML(const std::string& texto) {
       g.UFEmitente = Texto(l, "uf");
       g.CEPEmitente = Texto(l, "cep");
       g.TelefoneEmitente = Texto(l, "telefone");
-      g.MunicipioEmitenteNome = NomeMunicipio(g.UFEmitente, g.MunicipioEmitente);
+      g.MunicipioEmitenteNome = NomeMunicipio(municipios, g.UFEmitente, g.MunicipioEmitente);
       g.TipoDocEmitente = g.DocEmitente.size() == 11 ? 1 : g.DocEmitente.size() == 14 ? 2 : 3;
     }
 
@@ -295,7 +294,7 @@ bool TGuiasRetorno::LerXML(const std::string& texto) {
       if (!l.rExtrai(3, "contribuinteDestinatario").empty()) {
         g.DocDestinatario = Texto(l, "CNPJ");
         g.MunicipioDestinatario = Texto(l, "municipio");
-        g.MunicipioDestinatarioNome = NomeMunicipio(g.UFFavorecida, g.MunicipioDestinatario);
+        g.MunicipioDestinatarioNome = NomeMunicipio(municipios, g.UFFavorecida, g.MunicipioDestinatario);
         if (g.DocDestinatario.empty()) g.DocDestinatario = Texto(l, "CPF");
         g.TipoDocDestinatario = g.DocDestinatario.size() == 14 ? 2 : 1;
       }

@@ -90,18 +90,17 @@ void DesenharPagina(QPainter& APainter, const TPaginaPreparada& APagina, double 
   }
 }
 
-void DesenharNaImpressora(QPrinter& AImpressora, const QVector<TPaginaPreparada>& APaginas) {
-  AImpressora.setFullPage(true);
+void DesenharPaginas(QPagedPaintDevice& ADispositivo, const QVector<TPaginaPreparada>& APaginas, double ADpi) {
   QPainter p;
   for (int i = 0; i < APaginas.size(); ++i) {
     const TPaginaPreparada& pg = APaginas[i];
-    AImpressora.setPageSize(QPageSize(QSizeF(pg.Largura, pg.Altura), QPageSize::Millimeter));
+    ADispositivo.setPageSize(QPageSize(QSizeF(pg.Largura, pg.Altura), QPageSize::Millimeter));
     if (i == 0) {
-      if (!p.begin(&AImpressora)) return;
+      if (!p.begin(&ADispositivo)) return;
     } else {
-      AImpressora.newPage();
+      ADispositivo.newPage();
     }
-    DesenharPagina(p, pg, AImpressora.resolution());
+    DesenharPagina(p, pg, ADpi);
   }
   p.end();
 }

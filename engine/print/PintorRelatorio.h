@@ -1,7 +1,7 @@
 #pragma once
 // Draws prepared pages on any paint device (PDF writer, printer, preview).
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinter>
 
 #include "Relatorio.h"
 
@@ -11,8 +11,9 @@ namespace zelt::relatorio {
 // ADpi the device's resolution.
 void DesenharPagina(QPainter& APainter, const TPaginaPreparada& APagina, double ADpi);
 
-// Paints every page on a printer (also the preview's), one sheet each, in
-// order; the printer must print the full page (no margins of its own).
-void DesenharNaImpressora(QPrinter& AImpressora, const QVector<TPaginaPreparada>& APaginas);
+// Paints every page on a paged device (a printer, the preview's printer), one
+// sheet each, in order, at the device's resolution ADpi; the device must
+// print the full page (no margins of its own).
+void DesenharPaginas(QPagedPaintDevice& ADispositivo, const QVector<TPaginaPreparada>& APaginas, double ADpi);
 
 }  // namespace zelt::relatorio

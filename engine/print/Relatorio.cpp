@@ -5,11 +5,27 @@
 #include <stdexcept>
 
 #include "Expressoes.h"
-#include "SaidaImpressaoQt.h"
 
 namespace zelt::relatorio {
+namespace {
 
-TRelatorio::TRelatorio() : FSaida(std::make_unique<TSaidaImpressaoQt>()) {}
+TFabricaSaidaImpressao& FabricaSaidaPadrao() {
+  static TFabricaSaidaImpressao fabrica;
+  return fabrica;
+}
+
+ISaidaImpressao& Saida(const std::unique_ptr<ISaidaImpressao>& ASaida) {
+  if (!ASaida) throw std::runtime_error("Nenhuma saída de impressão definida para o relatório.");
+  return *ASaida;
+}
+
+}  // namespace
+
+void DefinirSaidaImpressaoPadrao(TFabricaSaidaImpressao AFabrica) { FabricaSaidaPadrao() = std::move(AFabrica); }
+
+TRelatorio::TRelatorio() {
+  if (FabricaSaidaPadrao()) FSaida = FabricaSaidaPadrao()();
+}
 TRelatorio::~TRelatorio() = default;
 
 void TRelatorio::CarregarArquivo(const QString& ANomeArquivo) {
@@ -66,11 +82,11 @@ bool TRelatorio::Preparar(bool ALimparAnteriores) {
 }
 
 void TRelatorio::MostrarPreview() {
-  if (!FPaginas.isEmpty()) FSaida->Preview(*this);
+  if (!FPaginas.isEmpty()) Saida(FSaida).Preview(*this);
 }
 
 void TRelatorio::Imprimir() {
-  if (!FPaginas.isEmpty()) FSaida->Imprimir(*this);
+  if (!FPaginas.isEmpty()) Saida(FSaida).Imprimir(*this);
 }
 
 void TRelatorio::DefinirSaida(std::unique_ptr<ISaidaImpressao> ASaida) { FSaida = std::move(ASaida); }

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QString>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 #include "ConjuntoDados.h"
@@ -21,14 +22,21 @@ struct TPaginaPreparada {
   QVector<TObjetoRelatorio> Objetos;  // millimetres from the printable origin
 };
 
-// Where previews and printouts go: the program shows Qt's dialogs, tests
-// record the calls. Neither is asked for a report without pages.
+// Where previews and printouts go: the program shows its print and preview
+// dialogs, tests record the calls. Neither is asked for a report without
+// pages.
 class ISaidaImpressao {
  public:
   virtual ~ISaidaImpressao() = default;
   virtual void Preview(const TRelatorio& ARelatorio) = 0;
   virtual void Imprimir(const TRelatorio& ARelatorio) = 0;
 };
+
+// Makes the output of every report created afterwards; a program with
+// windows sets it once at start. Reports created without one raise
+// std::runtime_error when asked to preview or print (PDF export needs none).
+using TFabricaSaidaImpressao = std::function<std::unique_ptr<ISaidaImpressao>()>;
+void DefinirSaidaImpressaoPadrao(TFabricaSaidaImpressao AFabrica);
 
 // The PDF export filter: document properties and options of the file.
 struct TFiltroPDF {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/Clock.h"
 #include "common/Exceptions.h"
 #include "services/IConfiguracoesOwner.h"
 
@@ -103,6 +104,23 @@ void TConfiguracoesGNRE::Assign(const TConfiguracoes& Source) {
   WebServices().Assign(Source.WebServices());
   Certificados().Assign(Source.Certificados());
   TConfiguracoes::Arquivos().Assign(Source.Arquivos());
+}
+
+TOpcoesGuias TConfiguracoesGNRE::OpcoesGuias() const {
+  TOpcoesGuias o;
+  o.FormatoAlerta = Geral().FormatoAlerta();
+  o.RetirarAcentos = Geral().RetirarAcentos();
+  o.RetirarEspacos = Geral().RetirarEspacos();
+  o.IdentarXML = Geral().IdentarXML();
+  o.Versao = Geral().VersaoDF();
+  o.Salvar = Arquivos().Salvar();
+  o.SalvarApenasGNREProcessadas = Arquivos().SalvarApenasGNREProcessadas();
+  return o;
+}
+
+std::string TConfiguracoesGNRE::PastaGuias(TDateTime Vencimento, const std::string& CNPJ,
+                                           const std::string& IE) const {
+  return Arquivos().GetPathGNRE(Arquivos().EmissaoPathGNRE() ? Vencimento : Clock::Now(), CNPJ, IE);
 }
 
 }  // namespace zelt

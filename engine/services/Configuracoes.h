@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "document/GuiasOwner.h"
 #include "services/ArquivosConf.h"
 #include "services/CertificadosConf.h"
 #include "services/GeralConf.h"
@@ -81,6 +82,10 @@ class TConfiguracoesGNRE : public TConfiguracoes {
 
   // Copies Geral, WebServices, Certificados and Arquivos (not RespTec).
   void Assign(const TConfiguracoes& Source) override;
+
+  // What the guide collections follow (IGuiasOwner).
+  TOpcoesGuias OpcoesGuias() const;
+  std::string PastaGuias(TDateTime Vencimento, const std::string& CNPJ, const std::string& IE) const;
 
   TGeralConfGNRE& Geral() const { return static_cast<TGeralConfGNRE&>(TConfiguracoes::Geral()); }
   TArquivosConfGNRE& Arquivos() const { return static_cast<TArquivosConfGNRE&>(TConfiguracoes::Arquivos()); }

@@ -103,15 +103,11 @@ std::string TZeltGNRE::NomeSchemaServico(const std::string& ANomeServico) const 
   return SchemaGNREToStr(LayOutGNREToSchema(layout));
 }
 
-void TZeltGNRE::EnviarEmail(const TZeltEmail& AEmail) {
-  SetStatus(TStatusZeltGNRE::stGNREEmail);
-  struct Fim {
-    TZeltGNRE& Z;
-    ~Fim() { Z.SetStatus(TStatusZeltGNRE::stGNREIdle); }
-  } fim{*this};
-  TZeltDFe::EnviarEmail(AEmail);
-}
-
 void TZeltGNRE::ValidarCNPJCertificado(const std::string& CNPJ) { SSL().ValidarCNPJCertificado(CNPJ); }
+
+IMunicipiosIBGE* TZeltGNRE::MunicipiosIBGE() {
+  FMunicipiosIBGE.UrlServico = Configuracoes().WebServices().UrlIBGE();
+  return &FMunicipiosIBGE;
+}
 
 }  // namespace zelt

@@ -12,6 +12,7 @@
 #include "services/ZeltDFe.h"
 #include "services/ZeltGNREGuiaClass.h"
 #include "services/ZeltGNRETipos.h"
+#include "validators/ZeltIBGE.h"
 
 namespace zelt {
 
@@ -27,7 +28,7 @@ class TZeltGNRE : public TZeltDFe, public IGuiasOwner {
   TConfiguracoesGNRE& Configuracoes() const {
     return static_cast<TConfiguracoesGNRE&>(TZeltDFe::Configuracoes());
   }
-  TConfiguracoesGNRE& Configuracoes() override {
+  TConfiguracoesGNRE& Configuracoes() {
     return static_cast<TConfiguracoesGNRE&>(TZeltDFe::Configuracoes());
   }
   TGuias& Guias() const { return *FGuias; }
@@ -61,6 +62,11 @@ class TZeltGNRE : public TZeltDFe, public IGuiasOwner {
   void Aguardar(uint32_t AMilissegundos);
 
   // IGuiasOwner
+  TOpcoesGuias OpcoesGuias() override { return Configuracoes().OpcoesGuias(); }
+  std::string PastaGuias(TDateTime Vencimento, const std::string& CNPJ, const std::string& IE) override {
+    return Configuracoes().PastaGuias(Vencimento, CNPJ, IE);
+  }
+  IMunicipiosIBGE* MunicipiosIBGE() override;
   bool Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML, const std::string& aPath = "",
               bool ConteudoEhUTF8 = false) override {
     return TZeltDFe::Gravar(NomeArquivo, ConteudoXML, aPath, ConteudoEhUTF8);
@@ -70,7 +76,6 @@ class TZeltGNRE : public TZeltDFe, public IGuiasOwner {
   std::string GetNomeModeloDFe() const override { return "GNRE"; }
   std::string GetNameSpaceURI() const override;
   std::string NomeSchemaServico(const std::string& ANomeServico) const override;
-  void EnviarEmail(const TZeltEmail& AEmail) override;
 
   using TZeltDFe::LerServicoDeParams;
   using TZeltDFe::LerVersaoDeParams;
@@ -85,6 +90,7 @@ class TZeltGNRE : public TZeltDFe, public IGuiasOwner {
   std::unique_ptr<TWebServices> FWebServices;
   std::unique_ptr<TGuiasRetorno> FGuiasRetorno;
   TZeltGNREGuiaClass* FGNREGuia = nullptr;
+  TMunicipiosIBGE FMunicipiosIBGE;
   TStatusZeltGNRE FStatus = TStatusZeltGNRE::stGNREIdle;
 };
 

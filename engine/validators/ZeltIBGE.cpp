@@ -465,4 +465,16 @@ void MunicipioIBGE(int CodMunicipio, std::string& UF, const std::string& pasta, 
   }
 }
 
+int TMunicipiosIBGE::CodigoUF(const std::string& UF) {
+  ComponenteIBGE().UrlServico = UrlServico;
+  return CodigoUFIBGE(UF);
+}
+
+std::string TMunicipiosIBGE::NomeMunicipio(int CodMunicipio) {
+  ComponenteIBGE().UrlServico = UrlServico;
+  std::string uf, nome;
+  MunicipioIBGE(CodMunicipio, uf, "", nome);
+  return nome;
+}
+
 }  // namespace zelt

@@ -151,6 +151,25 @@ int CodigoUFIBGE(const std::string& UF, const std::string& pasta = "");
 void MunicipioIBGE(int CodMunicipio, std::string& UF, const std::string& pasta, std::string& Nome,
                    bool Levantar = false);
 
+// Municipality look-up by IBGE code, handed to whatever needs names (the
+// returned-guide reader gets it from its owner).
+class IMunicipiosIBGE {
+ public:
+  virtual ~IMunicipiosIBGE() = default;
+  // The UF's two-digit code; 0 when not found or on any failure.
+  virtual int CodigoUF(const std::string& UF) = 0;
+  // The municipality's name; empty when not found or on any failure.
+  virtual std::string NomeMunicipio(int CodMunicipio) = 0;
+};
+
+// The look-up through the shared component, at the address UrlServico.
+class TMunicipiosIBGE : public IMunicipiosIBGE {
+ public:
+  std::string UrlServico = TZeltIBGE::kUrlServicoPadrao;
+  int CodigoUF(const std::string& UF) override;
+  std::string NomeMunicipio(int CodMunicipio) override;
+};
+
 // Inflates a gzip, zlib or zip (first entry) body; other bodies unchanged.
 std::string DescomprimirCorpo(const std::string& corpo);
 

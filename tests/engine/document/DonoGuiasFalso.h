@@ -12,6 +12,7 @@
 #include "document/GuiaImpressao.h"
 #include "document/GuiasOwner.h"
 #include "services/Configuracoes.h"
+#include "validators/ZeltIBGE.h"
 
 namespace zelt::testing {
 
@@ -36,8 +37,17 @@ class DonoGuiasFalso : public IGuiasOwner {
   std::vector<std::string> CNPJsVerificados;
   bool RecusarCertificado = false;
   IGNREGuiaImpressao* Impressora = nullptr;
+  TMunicipiosIBGE Municipios;
 
-  TConfiguracoesGNRE& Configuracoes() override { return Conf; }
+  TConfiguracoesGNRE& Configuracoes() { return Conf; }
+  TOpcoesGuias OpcoesGuias() override { return Conf.OpcoesGuias(); }
+  std::string PastaGuias(TDateTime Vencimento, const std::string& CNPJ, const std::string& IE) override {
+    return Conf.PastaGuias(Vencimento, CNPJ, IE);
+  }
+  IMunicipiosIBGE* MunicipiosIBGE() override {
+    Municipios.UrlServico = Conf.WebServices().UrlIBGE();
+    return &Municipios;
+  }
   bool Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML, const std::string& aPath,
               bool) override {
     std::filesystem::path p(NomeArquivo);

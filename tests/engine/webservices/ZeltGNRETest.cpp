@@ -122,15 +122,6 @@ TEST_F(ZeltGNRETest, EnviarComImpressaoPedeUmaVezAImpressora) {
   EXPECT_EQ(impressora.Trabalhos.size(), 1u);
 }
 
-TEST_F(ZeltGNRETest, EmailSemComponenteDeEmail) {
-  std::vector<TStatusZeltGNRE> vistos;
-  Motor->OnStatusChange = [&](TZeltDFe&) { vistos.push_back(Motor->Status()); };
-  EXPECT_EQ(Erro([&] { Motor->EnviarEmail(TZeltEmail{}); }), "Componente ZeltMail não associado");
-  EsperarErroNoLog("Componente ZeltMail não associado");
-  EXPECT_EQ(vistos,
-            (std::vector<TStatusZeltGNRE>{TStatusZeltGNRE::stGNREEmail, TStatusZeltGNRE::stGNREIdle}));
-}
-
 TEST_F(ZeltGNRETest, OnTransmitSubstituiATroca) {
   std::string enviado, acao;
   Motor->OnTransmit = [&](const std::string& dados, const std::string& url, const std::string& soapAction,

@@ -5,9 +5,12 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 
-#include "PintorRelatorio.h"
+#include "print/PintorRelatorio.h"
 
-namespace zelt::relatorio {
+namespace quarvo::gui {
+
+using zelt::relatorio::TRelatorio;
+
 namespace {
 
 void Configurar(QPrinter& impressora, const TRelatorio& r) {
@@ -17,6 +20,11 @@ void Configurar(QPrinter& impressora, const TRelatorio& r) {
   impressora.setDocName(QStringLiteral("GNRE"));
 }
 
+void Desenhar(QPrinter& impressora, const TRelatorio& r) {
+  impressora.setFullPage(true);
+  zelt::relatorio::DesenharPaginas(impressora, r.Paginas(), impressora.resolution());
+}
+
 }  // namespace
 
 void TSaidaImpressaoQt::Preview(const TRelatorio& ARelatorio) {
@@ -24,8 +32,7 @@ void TSaidaImpressaoQt::Preview(const TRelatorio& ARelatorio) {
   Configurar(impressora, ARelatorio);
   QPrintPreviewDialog dialogo(&impressora);
   dialogo.setWindowTitle(QStringLiteral("Visualização da Guia"));
-  QObject::connect(&dialogo, &QPrintPreviewDialog::paintRequested,
-                   [&](QPrinter* p) { DesenharNaImpressora(*p, ARelatorio.Paginas()); });
+  QObject::connect(&dialogo, &QPrintPreviewDialog::paintRequested, [&](QPrinter* p) { Desenhar(*p, ARelatorio); });
   if (auto* w = dialogo.findChild<QPrintPreviewWidget*>()) {
     w->setZoomMode(QPrintPreviewWidget::CustomZoom);
     w->setZoomFactor(ARelatorio.ZoomPreview);
@@ -40,7 +47,11 @@ void TSaidaImpressaoQt::Imprimir(const TRelatorio& ARelatorio) {
     QPrintDialog dialogo(&impressora);
     if (dialogo.exec() != QDialog::Accepted) return;
   }
-  DesenharNaImpressora(impressora, ARelatorio.Paginas());
+  Desenhar(impressora, ARelatorio);
 }
 
-}  // namespace zelt::relatorio
+void RegistrarSaidaImpressaoQt() {
+  zelt::relatorio::DefinirSaidaImpressaoPadrao([] { return std::make_unique<TSaidaImpressaoQt>(); });
+}
+
+}  // namespace quarvo::gui
