@@ -1,9 +1,12 @@
 #pragma once
 // One processed guide as the engine keeps it for printing and for the
-// application, and the header record of the text-form lot result.
+// application (the one returned-guide model: the lot result's guide list and
+// the printable guide list both hold it), and the header record of the
+// text-form lot result.
 #include <string>
 
 #include "common/Currency.h"
+#include "common/GNRETipos.h"
 
 namespace zelt {
 
@@ -73,6 +76,11 @@ struct TGNRERetorno {
   Currency AtualMonetFECP;
   Currency ValorPrincICMS;
   Currency valorGNRE;
+  // As the lot result received it.
+  TVersaoGNRE Versao = TVersaoGNRE::ve100;  // the form the guide came in
+  std::string XML;                          // layout 2.00: the guide's own document
+  std::string TXT;                          // layout 1.00: the guide's whole record
+  std::string NomeArq;                      // the file the guide was saved to
 };
 
 }  // namespace zelt

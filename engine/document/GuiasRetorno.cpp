@@ -117,56 +117,6 @@ std::string SemDeclaracaoXml(std::string texto) {
   return texto;
 }
 
-void LerGuiaTexto(const TRegistroTexto& l, TGNRERetorno& g) {
-  g.Identificador = l.Inteiro(1, 1);
-  g.SequencialGuia = l.Inteiro(2, 4);
-  g.SituacaoGuia = l.Aparado(6, 1);
-  g.UFFavorecida = l.Aparado(7, 2);
-  g.CodReceita = l.Inteiro(9, 6);
-  g.TipoDocEmitente = l.Inteiro(15, 1);
-  switch (g.TipoDocEmitente) {
-    case 1: g.DocEmitente = l.Aparado(21, 11); break;
-    case 2: g.DocEmitente = l.Aparado(18, 14); break;
-    case 3: g.DocEmitente = l.Aparado(16, 16); break;
-    default: break;
-  }
-  g.RazaoSocialEmitente = l.Aparado(32, 60);
-  g.EnderecoEmitente = l.Aparado(92, 60);
-  g.MunicipioEmitente = l.Aparado(152, 50);
-  g.MunicipioEmitenteNome = g.MunicipioEmitente;
-  g.UFEmitente = l.Aparado(202, 2);
-  g.CEPEmitente = l.Aparado(204, 8);
-  g.TelefoneEmitente = l.Aparado(212, 11);
-  g.TipoDocDestinatario = l.Inteiro(223, 1);
-  switch (g.TipoDocDestinatario) {
-    case 1: g.DocDestinatario = l.Aparado(229, 11); break;
-    case 2: g.DocDestinatario = l.Aparado(226, 14); break;
-    case 3: g.DocDestinatario = l.Aparado(224, 16); break;
-    default: break;
-  }
-  g.MunicipioDestinatario = l.Aparado(240, 50);
-  g.MunicipioDestinatarioNome = g.MunicipioDestinatario;
-  g.Produto = l.Aparado(290, 255);
-  g.NumDocOrigem = l.Aparado(545, 18);
-  g.Convenio = l.Aparado(563, 30);
-  g.InfoComplementares = l.Aparado(593, 300);
-  g.DataVencimento = l.Aparado(893, 8);
-  g.DataLimitePagamento = l.Aparado(901, 8);
-  g.PeriodoReferencia = l.Aparado(909, 1);
-  g.MesAnoReferencia = l.Aparado(910, 6);
-  g.Parcela = l.Inteiro(916, 3);
-  g.ValorPrincipal = l.Centavos(919, 15);
-  g.AtualizacaoMonetaria = l.Centavos(934, 15);
-  g.Juros = l.Centavos(949, 15);
-  g.Multa = l.Centavos(964, 15);
-  g.RepresentacaoNumerica = l.Aparado(979, 48);
-  g.CodigoBarras = l.Aparado(1027, 44);
-  g.QtdeVias = l.Inteiro(1071, 1);
-  g.NumeroControle = l.Aparado(1072, 16);
-  g.IdentificadorGuia = l.Aparado(1088, 10);
-  g.GuiaGeradaContingencia = l.Inteiro(1098, 1);
-  g.Reservado = l.Aparado(1099, 126);
-}
 
 }  // namespace
 
@@ -334,6 +284,10 @@ bool TGuiasRetorno::LerTXT(const std::string& texto) {
       } else if (tipo == '1') {
         TGNRERetorno g;
         LerGuiaTexto(TRegistroTexto(linha), g);
+        // The printable list shows the code fields without their padding.
+        for (std::string* campo : {&g.NumDocOrigem, &g.RepresentacaoNumerica, &g.CodigoBarras, &g.NumeroControle,
+                                   &g.IdentificadorGuia})
+          *campo = Trim(*campo);
         Add().GNRE() = std::move(g);
         lido = true;
       }

@@ -36,6 +36,12 @@ class TRegistroTexto {
 
 // Header record "0".
 void LerCabecalhoTexto(const TRegistroTexto& l, TInfoCabec& c);
+// Guide record "1": the one reader of the record, for the lot result and the
+// printable guide list. The issuer's and recipient's documents are read by
+// their kind (CPF, CNPJ, other); code fields (document of origin, typeable
+// line, bar code, control number, guide identifier) keep their padding;
+// names stay codes until a look-up replaces them.
+void LerGuiaTexto(const TRegistroTexto& l, TGNRERetorno& g);
 
 // Calls f(kind, line) for each non-empty line of a text-form result. Replies
 // may indent their lines inside the element; a record never starts with a

@@ -21,57 +21,8 @@ struct TRejeicaoGuiaCollectionItem {
   std::string DescMotivoRejeicao;
 };
 
-// One guide of a result. Document kinds: 1 CPF, 2 CNPJ, 3 other.
-struct TGuiaCollectionItem {
-  int Identificador = 0;
-  int SequencialGuia = 0;
-  std::string SituacaoGuia;
-  std::string UFFavorecida;
-  int CodReceita = 0;
-  int TipoDocEmitente = 0;
-  std::string DocEmitente;
-  std::string RazaoSocialEmitente;
-  std::string EnderecoEmitente;
-  std::string MunicipioEmitente;
-  std::string UFEmitente;
-  std::string CEPEmitente;
-  std::string TelefoneEmitente;
-  int TipoDocDestinatario = 0;
-  std::string DocDestinatario;
-  std::string MunicipioDestinatario;
-  std::string Produto;
-  std::string NumDocOrigem;
-  std::string Convenio;
-  std::string InfoComplementares;
-  std::string DataVencimento;
-  std::string DataLimitePagamento;
-  std::string PeriodoReferencia;
-  std::string MesAnoReferencia;
-  int Parcela = 0;
-  Currency ValorPrincipal;
-  Currency AtualizacaoMonetaria;
-  Currency Juros;
-  Currency Multa;
-  Currency AtualizacaoMonetariaFCP;
-  Currency JurosFCP;
-  Currency MultaFCP;
-  Currency ValorFCP;
-  std::string RepresentacaoNumerica;  // typeable line of the payment form
-  std::string CodigoBarras;           // bar code digits
-  std::string qrcodePayload;          // layout 2.00: PIX "copia e cola" text, when the UF accepts PIX
-  int QtdeVias = 0;
-  std::string NumeroControle;
-  std::string IdentificadorGuia;
-  int GuiaGeradaContingencia = 0;
-  std::string Reservado;
-  std::string tipoGnre;
-  Currency ValorICMS;
-  TVersaoGNRE Versao = TVersaoGNRE::ve100;  // the form the item came from
-  std::string XML;                          // layout 2.00: the guide's own document
-  std::string NomeArq;
-  std::string TXT;                          // layout 1.00: the guide's whole line
-  Currency ValorFECP;
-};
+// One guide of a result: the engine's returned-guide model.
+using TGuiaCollectionItem = TGNRERetorno;
 
 class TGuiaCollection : public TListaItens<TGuiaCollectionItem> {};
 class TRejeicaoGuiaCollection : public TListaItens<TRejeicaoGuiaCollectionItem> {};

@@ -186,13 +186,14 @@ bool TGNRERetRecepcao::SalvarGuiasRetornadas() {
         }
       }
     } else {
+      // The record reader cut the fields by characters, so an accented name
+      // before the typeable line does not shift the file name.
       const std::string& linha = retorno.TXT;
-      if (linha.size() >= 6 && linha[0] == '1' && xmltexto::Aparar(linha.substr(5, 1)) == "0" &&
-          arquivos.SalvarTXT()) {
+      if (retorno.Identificador == 1 && retorno.SituacaoGuia == "0" && arquivos.SalvarTXT()) {
         try {
           const std::string pasta = conf::ComSeparador(arquivos.PathArqTXT());
           fs::create_directories(pasta);
-          const std::string nome = pasta + (linha.size() > 978 ? linha.substr(978, 48) : "") + "-guia.txt";
+          const std::string nome = pasta + retorno.RepresentacaoNumerica + "-guia.txt";
           GravarBytes(nome, linha + "\r\n");
           retorno.NomeArq = nome;
         } catch (const std::exception& e) {

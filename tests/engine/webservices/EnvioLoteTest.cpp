@@ -332,5 +332,33 @@ TEST_F(EnvioLoteTest, LoteProcessadoNoLayout100GravaAsGuiasEmTexto) {
     EXPECT_EQ(arquivo.find("-guia."), std::string::npos);
 }
 
+// UTF-8 text padded with blanks to `largura` characters.
+std::string CampoTexto(const std::string& texto, size_t largura) {
+  size_t caracteres = 0;
+  for (unsigned char c : texto) caracteres += (c & 0xC0) != 0x80;
+  return texto + std::string(largura - caracteres, ' ');
+}
+
+TEST_F(EnvioLoteTest, LoteNoLayout100ComNomesAcentuadosNomeiaAGuiaPelaLinhaDigitavel) {
+  TArquivosConfGNRE& arquivos = Motor->Configuracoes().Arquivos();
+  Motor->Configuracoes().Geral().SetVersaoDF(TVersaoGNRE::ve100);
+  arquivos.SetSalvarTXT(true);
+  arquivos.SetPathArqTXT((Pasta / "TXT").string());
+  AdicionarGuia(1301);
+  AdicionarGuia(1302);
+  // Name and address (columns 32 to 151) with accents: more octets than characters.
+  const std::string base = RegistroGuiaTexto(1, '0', std::string(44, '7') + "4321");
+  const std::string processada = base.substr(0, 31) + CampoTexto("JOSÉ DA CONCEIÇÃO ÁGUAS", 60) +
+                                 CampoTexto("AVENIDA SÃO JOÃO, 1º ANDAR", 60) + base.substr(151);
+  const std::string rejeitada = RegistroGuiaTexto(2, '1', std::string(48, '9'));
+  Portal->DefinirResultadoTexto(processada + "\n" + rejeitada + "\n");
+
+  ASSERT_TRUE(Motor->Enviar(false));
+
+  const std::string nome = std::string(44, '7') + "4321-guia.txt";
+  EXPECT_EQ(Arquivos(Pasta / "TXT"), std::vector<std::string>{nome});
+  EXPECT_EQ(LerArquivo(Pasta / "TXT" / nome), processada + "\r\n");
+}
+
 }  // namespace
 }  // namespace zelt::testing
