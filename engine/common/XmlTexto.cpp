@@ -1,19 +1,16 @@
 #include "XmlTexto.h"
 
+#include <cstdint>
 #include <utility>
 
+#include "common/Aparar.h"
 #include "common/Win1252.h"
 
 namespace zelt {
 
 namespace xmltexto {
 
-std::string Aparar(std::string_view texto) {
-  size_t b = 0, e = texto.size();
-  while (b < e && static_cast<unsigned char>(texto[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(texto[e - 1]) <= ' ') --e;
-  return std::string(texto.substr(b, e - b));
-}
+std::string Aparar(std::string_view texto) { return zelt::Aparar(texto); }
 
 std::size_t ComprimentoUtf8(std::string_view texto) {
   std::size_t n = 0;
@@ -69,16 +66,54 @@ char SemAcento(unsigned char c) {
   return 'y';
 }
 
-// Entities decoded, in the order they are replaced ("&amp;" first).
-constexpr std::pair<const char*, const char*> kEntidades[] = {
-    {"&amp;", "&"},    {"&lt;", "<"},     {"&gt;", ">"},     {"&quot;", "\""},  {"&#39;", "'"},
-    {"&#45;", "-"},    {"&aacute;", "á"}, {"&Aacute;", "Á"}, {"&acirc;", "â"},  {"&Acirc;", "Â"},
-    {"&atilde;", "ã"}, {"&Atilde;", "Ã"}, {"&agrave;", "à"}, {"&Agrave;", "À"}, {"&eacute;", "é"},
-    {"&Eacute;", "É"}, {"&ecirc;", "ê"},  {"&Ecirc;", "Ê"},  {"&iacute;", "í"}, {"&Iacute;", "Í"},
-    {"&oacute;", "ó"}, {"&Oacute;", "Ó"}, {"&otilde;", "õ"}, {"&Otilde;", "Õ"}, {"&ocirc;", "ô"},
-    {"&Ocirc;", "Ô"},  {"&uacute;", "ú"}, {"&Uacute;", "Ú"}, {"&uuml;", "ü"},   {"&Uuml;", "Ü"},
-    {"&ccedil;", "ç"}, {"&Ccedil;", "Ç"}, {"&apos;", "'"},
+// Named entities decoded: XML's own and the accented letters some services
+// write with HTML names.
+constexpr std::pair<std::string_view, std::string_view> kEntidades[] = {
+    {"&amp;", "&"},    {"&lt;", "<"},     {"&gt;", ">"},     {"&quot;", "\""},  {"&apos;", "'"},
+    {"&aacute;", "á"}, {"&Aacute;", "Á"}, {"&acirc;", "â"},  {"&Acirc;", "Â"},  {"&atilde;", "ã"},
+    {"&Atilde;", "Ã"}, {"&agrave;", "à"}, {"&Agrave;", "À"}, {"&eacute;", "é"}, {"&Eacute;", "É"},
+    {"&ecirc;", "ê"},  {"&Ecirc;", "Ê"},  {"&iacute;", "í"}, {"&Iacute;", "Í"}, {"&oacute;", "ó"},
+    {"&Oacute;", "Ó"}, {"&otilde;", "õ"}, {"&Otilde;", "Õ"}, {"&ocirc;", "ô"},  {"&Ocirc;", "Ô"},
+    {"&uacute;", "ú"}, {"&Uacute;", "Ú"}, {"&uuml;", "ü"},   {"&Uuml;", "Ü"},   {"&ccedil;", "ç"},
+    {"&Ccedil;", "Ç"},
 };
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr size_t npos = std::string_view::npos;
+
+// A character reference "&#x...;" or "&#...;" starting at i. Code points up
+// to 0xFF are Windows-1252 characters (the services escape accents that way),
+// larger ones Unicode. Digits that do not read give the digits themselves.
+// Returns the length consumed, 0 when this is no complete reference.
+size_t Referencia(std::string_view t, size_t i, std::string& out) {
+  const bool hex = t.substr(i, 3) == "&#x";
+  const size_t ini = i + (hex ? 3 : 2);
+  const size_t fim = t.find(';', ini);
+  if (fim == npos) return 0;
+  const std::string_view digitos = t.substr(ini, fim - ini);
+  uint32_t cp = 0;
+  bool ok = !digitos.empty();
+  for (char c : digitos) {
+    int d;
+    if (IsDigit(c)) d = c - '0';
+    else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else { ok = false; break; }
+    cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(d);
+    if (cp > 0x10FFFF) { ok = false; break; }
+  }
+  if (ok && (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+  if (!ok) {
+    if (!hex) return 0;  // "&#" followed by anything else is plain text
+    out.append(digitos);
+  } else if (cp <= 0xFF) {
+    const char byte = static_cast<char>(cp);
+    out += Win1252ToUtf8(std::string_view(&byte, 1));
+  } else {
+    AppendUtf8(out, cp);
+  }
+  return fim + 1 - i;
+}
 
 }  // namespace
 
@@ -102,10 +137,33 @@ std::string ConverterEntidadesXml(const std::string& texto, bool Decodificar, bo
     s = xmltexto::SubstituirTodos(std::move(s), "'", "&#39;");
     return Win1252ToUtf8(s);
   }
-  std::string s = (IsUTF8 && IsValidUtf8(texto)) ? texto : Win1252ToUtf8(texto);
-  for (const auto& [entidade, caractere] : kEntidades)
-    s = xmltexto::SubstituirTodos(std::move(s), entidade, caractere);
-  return s;
+  return DecodificarEntidadesXml((IsUTF8 && IsValidUtf8(texto)) ? texto : Win1252ToUtf8(texto));
+}
+
+std::string DecodificarEntidadesXml(std::string_view texto) {
+  std::string out;
+  out.reserve(texto.size());
+  for (size_t i = 0; i < texto.size();) {
+    if (texto[i] != '&') {
+      out += texto[i++];
+      continue;
+    }
+    size_t usado = 0;
+    for (const auto& [nome, valor] : kEntidades) {
+      if (texto.substr(i, nome.size()) == nome) {
+        out += valor;
+        usado = nome.size();
+        break;
+      }
+    }
+    if (usado == 0 && texto.substr(i, 2) == "&#") usado = Referencia(texto, i, out);
+    if (usado == 0) {
+      out += '&';
+      usado = 1;
+    }
+    i += usado;
+  }
+  return out;
 }
 
 std::string AjustarQuebrasDeLinha(const std::string& texto, const std::string& QuebraLinha) {

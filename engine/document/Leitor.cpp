@@ -6,6 +6,7 @@
 
 #include "common/Exceptions.h"
 #include "common/Win1252.h"
+#include "common/XmlTexto.h"
 
 namespace zelt {
 
@@ -143,40 +144,6 @@ TValorLido LerDecimal(std::string_view conteudo, int casas, bool inteiroComCasas
   return DigitosSimples(sv) ? TValorLido::Decimal(v, std::string(sv)) : TValorLido(v);
 }
 
-// A character reference "&#x...;" or "&#...;" starting at i. Code points up
-// to 0xFF are Windows-1252 characters (the services escape accents that way),
-// larger ones Unicode. Digits that do not read give the digits themselves.
-// Returns the length consumed, 0 when this is no complete reference.
-size_t Referencia(std::string_view t, size_t i, std::string& out) {
-  const bool hex = t.substr(i, 3) == "&#x";
-  const size_t ini = i + (hex ? 3 : 2);
-  const size_t fim = t.find(';', ini);
-  if (fim == npos) return 0;
-  const std::string_view digitos = t.substr(ini, fim - ini);
-  uint32_t cp = 0;
-  bool ok = !digitos.empty();
-  for (char c : digitos) {
-    int d;
-    if (IsDigit(c)) d = c - '0';
-    else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else { ok = false; break; }
-    cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(d);
-    if (cp > 0x10FFFF) { ok = false; break; }
-  }
-  if (ok && (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-  if (!ok) {
-    if (!hex) return 0;  // "&#" followed by anything else is plain text
-    out.append(digitos);
-  } else if (cp <= 0xFF) {
-    const char byte = static_cast<char>(cp);
-    out += Win1252ToUtf8(std::string_view(&byte, 1));
-  } else {
-    AppendUtf8(out, cp);
-  }
-  return fim + 1 - i;
-}
-
 }  // namespace
 
 std::string DesfazerEscapesXml(std::string_view texto) {
@@ -187,31 +154,7 @@ std::string DesfazerEscapesXml(std::string_view texto) {
     if (const size_t f = s.find("]]>", c); f != npos) s.erase(f, 3);
     return Trim(s);
   }
-  static constexpr std::pair<std::string_view, char> kEntidades[] = {
-      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
-  std::string out;
-  out.reserve(texto.size());
-  for (size_t i = 0; i < texto.size();) {
-    if (texto[i] != '&') {
-      out += texto[i++];
-      continue;
-    }
-    size_t usado = 0;
-    for (const auto& [nome, c] : kEntidades) {
-      if (texto.substr(i, nome.size()) == nome) {
-        out += c;
-        usado = nome.size();
-        break;
-      }
-    }
-    if (usado == 0 && texto.substr(i, 2) == "&#") usado = Referencia(texto, i, out);
-    if (usado == 0) {
-      out += '&';
-      usado = 1;
-    }
-    i += usado;
-  }
-  return Trim(out);
+  return Trim(DecodificarEntidadesXml(texto));
 }
 
 // ---- TValorLido ----

@@ -35,25 +35,7 @@ TEST(ConverterEntidadesXml, Codificacao) {
   EXPECT_EQ(ConverterEntidadesXml("ção"), "ção");
 }
 
-TEST(ConverterEntidadesXml, Decodificacao) {
-  struct {
-    const char* entrada;
-    bool isUtf8;
-    const char* saida;
-  } casos[] = {
-      {"&lt;a&gt; &amp; &quot;b&quot; &#39;c&apos; &#45;", true, "<a> & \"b\" 'c' -"},
-      {"&amp;lt;", true, "<"},  // "&amp;" goes first
-      {"&ccedil;&atilde;o &Ccedil;&Atilde;O", true, "ção ÇÃO"},
-      {"&aacute;&Aacute;&acirc;&Acirc;&agrave;&Agrave;&eacute;&Eacute;&ecirc;&Ecirc;", true, "áÁâÂàÀéÉêÊ"},
-      {"&iacute;&Iacute;&oacute;&Oacute;&otilde;&Otilde;&ocirc;&Ocirc;", true, "íÍóÓõÕôÔ"},
-      {"&uacute;&Uacute;&uuml;&Uuml;", true, "úÚüÜ"},
-      {"&AMP; &nbsp; &#xE1;", true, "&AMP; &nbsp; &#xE1;"},  // unknown or other case: kept
-      {"a\xE7\xE3o &amp;", true, "ação &"},                  // not UTF-8: read as Windows-1252
-      {"\xC3\xA7", false, "Ã§"},                             // 8-bit input
-  };
-  for (const auto& c : casos)
-    EXPECT_EQ(ConverterEntidadesXml(c.entrada, true, c.isUtf8), c.saida) << c.entrada;
-}
+// Decoding: the table of EntidadesXml in LeitorTest.cpp.
 
 TEST(AjustarQuebrasDeLinha, Substituicoes) {
   EXPECT_EQ(AjustarQuebrasDeLinha("a\r\nb\rc\nd", "|"), "a|b|c|d");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/Exceptions.h"
+#include "common/XmlTexto.h"
 #include "document/Leitor.h"
 
 using namespace zelt;
@@ -196,13 +197,17 @@ TEST(LeitorCampo, UnreadableTypesAndBadDatesFail) {
   }
 }
 
-TEST(LeitorCampo, UnescapesOncePerPass) {
+// The one entity decoder, through both of its callers: the reply reader's
+// fields (DesfazerEscapesXml, rCampo) and the writer's text routine
+// (ConverterEntidadesXml decoding).
+TEST(EntidadesXml, OneDecoderForTheReaderAndTheWriter) {
   struct Caso { const char* entrada; const char* esperado; };
   const Caso casos[] = {
       {"A &amp;amp; B", "A &amp; B"},
       {"&#x41;&#x42;", "AB"},
-      {"&amp;lt;", "&lt;"},
+      {"&amp;lt;", "&lt;"},  // one pass
       {"&lt;b&gt; &quot;x&quot; &#39;y&apos;", "<b> \"x\" 'y'"},
+      {"&lt;a&gt; &amp; &quot;b&quot; &#39;c&apos; &#45;", "<a> & \"b\" 'c' -"},
       {"j&#xE1; &#xe7;&#xF5;es", "já ções"},
       {"&#x20AC; &#x80;", "€ €"},
       {"&#xZZ; fim", "ZZ fim"},
@@ -210,14 +215,36 @@ TEST(LeitorCampo, UnescapesOncePerPass) {
       {"&#233;", "é"},
       {"&#abc; &nbsp; & sozinho", "&#abc; &nbsp; & sozinho"},
       {"&#x0; &#xD800;", "0 D800"},
+      {"&ccedil;&atilde;o &Ccedil;&Atilde;O", "ção ÇÃO"},
+      {"&aacute;&Aacute;&acirc;&Acirc;&agrave;&Agrave;&eacute;&Eacute;&ecirc;&Ecirc;", "áÁâÂàÀéÉêÊ"},
+      {"&iacute;&Iacute;&oacute;&Oacute;&otilde;&Otilde;&ocirc;&Ocirc;", "íÍóÓõÕôÔ"},
+      {"&uacute;&Uacute;&uuml;&Uuml;", "úÚüÜ"},
+      {"&AMP; &nbsp; &#xE1;", "&AMP; &nbsp; á"},  // unknown or other case: kept
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.entrada);
+    EXPECT_EQ(DecodificarEntidadesXml(c.entrada), c.esperado);
+    EXPECT_EQ(DesfazerEscapesXml(c.entrada), c.esperado);
+    EXPECT_EQ(Campo(std::string("<g><x>") + c.entrada + "</x></g>", tcStr, "x").AsString(), c.esperado);
+    EXPECT_EQ(ConverterEntidadesXml(c.entrada, true), c.esperado);
+  }
+  // What only the reader does: character data sections and blanks at the ends.
+  const Caso leitor[] = {
       {"<![CDATA[ a &amp; <b> ]]>", "a &amp; <b>"},
       {"x <![CDATA[1]]> y ]]>", "x 1 y ]]>"},
       {"  espaços  ", "espaços"},
   };
-  for (const auto& c : casos) {
+  for (const auto& c : leitor) {
     EXPECT_EQ(DesfazerEscapesXml(c.entrada), c.esperado) << c.entrada;
     EXPECT_EQ(Campo(std::string("<g><x>") + c.entrada + "</x></g>", tcStr, "x").AsString(), c.esperado);
   }
+  // What only the writer's routine does: octets that are not UTF-8.
+  struct CasoTexto { const char* entrada; bool isUtf8; const char* esperado; };
+  const CasoTexto escritor[] = {
+      {"a\xE7\xE3o &amp;", true, "ação &"},  // not UTF-8: read as Windows-1252
+      {"\xC3\xA7", false, "Ã§"},             // 8-bit input
+  };
+  for (const auto& c : escritor) EXPECT_EQ(ConverterEntidadesXml(c.entrada, true, c.isUtf8), c.esperado) << c.entrada;
 }
 
 TEST(LeitorAtributo, ReadsQuotedValuesCaseSensitively) {
