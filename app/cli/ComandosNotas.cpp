@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include "Comandos.h"
+#include "common/UFs.h"
 #include "DPrinc/TListasModel.h"
 #include "DPrinc/TNotasModel.h"
 #include "DPrinc/TdmPrinc.h"
@@ -22,9 +23,6 @@
 namespace quarvo::cli {
 namespace {
 
-const QStringList kUfs{"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
-                       "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
-
 QString Ufs(TdmPrinc& dm, const QString& informadas) {
   QStringList lista;
   if (informadas.trimmed().isEmpty()) {
@@ -35,7 +33,7 @@ QString Ufs(TdmPrinc& dm, const QString& informadas) {
   }
   for (const QString& parte : informadas.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
     const QString uf = parte.trimmed().toUpper();
-    if (!kUfs.contains(uf)) throw EFimComando(csUso, QStringLiteral("UF inválida em --ufs: \"%1\".").arg(parte));
+    if (zelt::UFparaCodigo(uf.toStdString()) == 0) throw EFimComando(csUso, QStringLiteral("UF inválida em --ufs: \"%1\".").arg(parte));
     if (!lista.contains(uf)) lista << uf;
   }
   lista.sort();

@@ -1,6 +1,7 @@
 #include "ParametrosConfig.h"
 
 #include "DPrinc/TdmPrinc.h"
+#include "common/UFs.h"
 #include "services/GeralConf.h"
 
 namespace quarvo {
@@ -139,8 +140,9 @@ QStringList VersaoGNRE() { return {"ve100", "ve200"}; }
 }  // namespace NomesEnum
 
 QStringList ListaUFs() {
-  return {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
-          "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
+  QStringList ufs;
+  for (const std::string& uf : zelt::SiglasUF()) ufs << QString::fromStdString(uf);
+  return ufs;
 }
 
 }  // namespace quarvo

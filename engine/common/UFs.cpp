@@ -21,6 +21,13 @@ int UFparaCodigo(std::string_view uf) {
   return 0;
 }
 
+const std::vector<std::string>& SiglasUF() {
+  static const std::vector<std::string> siglas{"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO",
+                                               "MA", "MT", "MS", "MG", "PA", "PB", "PR", "PE", "PI",
+                                               "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
+  return siglas;
+}
+
 std::string CodigoParaUF(int codigo) {
   for (const auto& [sigla, c] : kUFs)
     if (c == codigo) return std::string(sigla);
