@@ -51,6 +51,21 @@ TXmlNo TXmlNo::Filho(const char* nome) const {
   return {};
 }
 
+TXmlNo TXmlNo::FilhoLocal(const char* nome) const {
+  if (!FNo) return {};
+  for (xmlNode* c = FNo->children; c; c = c->next)
+    if (c->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(c->name), nome) == 0) return TXmlNo(c);
+  return {};
+}
+
+std::vector<TXmlNo> TXmlNo::Filhos() const {
+  std::vector<TXmlNo> r;
+  if (FNo)
+    for (xmlNode* c = FNo->children; c; c = c->next)
+      if (c->type == XML_ELEMENT_NODE) r.emplace_back(c);
+  return r;
+}
+
 TXmlNo TXmlNo::Caminho(const char* caminho) const {
   TXmlNo no = *this;
   std::string parte;

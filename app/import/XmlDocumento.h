@@ -1,9 +1,11 @@
 #pragma once
-// A read-only XML document with child look-up by name, over libxml2.
-// Network access, DTD loading and entity expansion are off: element texts are
-// taken from text nodes only, so entity bombs cost nothing.
+// The application's one libxml2 wrapper: a read-only XML document with child
+// look-up by name. Network access, DTD loading and entity expansion are off:
+// entity references stay unexpanded nodes and element texts are taken from
+// text nodes only, so entity bombs cost nothing.
 #include <QString>
 #include <memory>
+#include <vector>
 
 struct _xmlDoc;
 struct _xmlNode;
@@ -22,6 +24,10 @@ class TXmlNo {
   // First child element called `nome` (qualified or local name) that sits in
   // this element's default namespace.
   TXmlNo Filho(const char* nome) const;
+  // First child element with that local name, in any namespace.
+  TXmlNo FilhoLocal(const char* nome) const;
+  // Child elements in document order.
+  std::vector<TXmlNo> Filhos() const;
   // Follows a path of child names separated by "/".
   TXmlNo Caminho(const char* caminho) const;
   // First child element, whatever its name.

@@ -7,16 +7,25 @@
 #include "DadosLote.h"
 #include "ExecucaoMotor.h"
 #include "GuiasRetModel.h"
-#include "XmlLeitura.h"
 #include "common/Exceptions.h"
 #include "core/DialogService.h"
 #include "core/QtClock.h"
+#include "import/XmlDocumento.h"
 #include "document/GuiasRetorno.h"
 #include "services/GNREWebServices.h"
 #include "services/ZeltGNRE.h"
 
 namespace quarvo {
 namespace {
+
+// A stored lot reply; refused with the lot's message when it is not XML.
+void CarregarRetorno(TXmlDocumento& doc, const QString& texto) {
+  try {
+    doc.Carregar(texto);
+  } catch (const std::runtime_error&) {
+    throw std::runtime_error("O retorno do lote não é um XML válido.");
+  }
+}
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -87,18 +96,19 @@ void TResultadoLote::ProcessarXmlRetLote(const QString& pasta, const QString& nu
     return;
   }
   const QString texto = LerArquivoTexto(arquivo);
-  const xml::TDocumento doc(texto);
-  const xml::TNo raiz = doc.Raiz();
-  const QString ambiente = raiz.Filho("ambiente").Texto();
-  const QString recibo = raiz.Filho("numeroRecibo").Texto();
-  const xml::TNo situacao = raiz.Filho("situacaoProcess");
-  const QString codStatus = situacao.Filho("codigo").Texto();
+  TXmlDocumento doc;
+  CarregarRetorno(doc, texto);
+  const TXmlNo raiz = doc.Raiz();
+  const QString ambiente = raiz.FilhoLocal("ambiente").Texto();
+  const QString recibo = raiz.FilhoLocal("numeroRecibo").Texto();
+  const TXmlNo situacao = raiz.FilhoLocal("situacaoProcess");
+  const QString codStatus = situacao.FilhoLocal("codigo").Texto();
 
   FAoLog(QStringLiteral("processando XML retorno..."));
   FAoLog(QStringLiteral("Ambiente: ") + ambiente);
   FAoLog(QStringLiteral("Num. Recibo: ") + recibo);
   FAoLog(QStringLiteral("Cód. Status: ") + codStatus);
-  FAoLog(QStringLiteral("Status: ") + situacao.Filho("descricao").Texto());
+  FAoLog(QStringLiteral("Status: ") + situacao.FilhoLocal("descricao").Texto());
 
   if (recibo.isEmpty() || codStatus.isEmpty()) return;
   QDateTime agora = QtClock::Now();
@@ -150,40 +160,41 @@ void TResultadoLote::ExibirRetornoLote(int idLote) {
   QString texto = ret->trimmed();
   if (texto.isEmpty()) return;
   texto.remove(QStringLiteral("ns1:"), Qt::CaseInsensitive);
-  const xml::TDocumento doc(texto);
-  const xml::TNo raiz = doc.Raiz();
-  FAoLog(QStringLiteral("Ambiente: ") + raiz.Filho("ambiente").Texto());
-  FAoLog(QStringLiteral("Num. Recibo: ") + raiz.Filho("numeroRecibo").Texto());
-  const xml::TNo proc = raiz.Filho("situacaoProcess");
-  FAoLog(QStringLiteral("Sit. Processamento: ") + proc.Filho("codigo").Texto() + QStringLiteral(" - ") +
-         proc.Filho("descricao").Texto());
+  TXmlDocumento doc;
+  CarregarRetorno(doc, texto);
+  const TXmlNo raiz = doc.Raiz();
+  FAoLog(QStringLiteral("Ambiente: ") + raiz.FilhoLocal("ambiente").Texto());
+  FAoLog(QStringLiteral("Num. Recibo: ") + raiz.FilhoLocal("numeroRecibo").Texto());
+  const TXmlNo proc = raiz.FilhoLocal("situacaoProcess");
+  FAoLog(QStringLiteral("Sit. Processamento: ") + proc.FilhoLocal("codigo").Texto() + QStringLiteral(" - ") +
+         proc.FilhoLocal("descricao").Texto());
 
-  for (const xml::TNo& guia : raiz.Filho("resultado").Filhos()) {
-    if (guia.Nome() != QLatin1String("guia")) continue;
+  for (const TXmlNo& guia : raiz.FilhoLocal("resultado").Filhos()) {
+    if (guia.NomeLocal() != QLatin1String("guia")) continue;
     QString obs;
-    for (const xml::TNo& motivo : guia.Filho("motivosRejeicao").Filhos()) {
-      const QString codigo = motivo.Filho("codigo").Texto();
-      const QString descricao = motivo.Filho("descricao").Texto();
+    for (const TXmlNo& motivo : guia.FilhoLocal("motivosRejeicao").Filhos()) {
+      const QString codigo = motivo.FilhoLocal("codigo").Texto();
+      const QString descricao = motivo.FilhoLocal("descricao").Texto();
       if (!obs.isEmpty()) obs += kCrLf;
       obs += codigo + QStringLiteral(" - ") + descricao;
       FAoDetalhe(QStringLiteral("Mot. Rejeição: ") + codigo + QStringLiteral(" - ") + descricao);
-      const QString campo = motivo.Filho("campo").Texto();
+      const QString campo = motivo.FilhoLocal("campo").Texto();
       if (!campo.isEmpty()) {
         obs += kCrLf + campo;
         FAoDetalhe(QString(7, u' ') + campo);
       }
     }
-    const QString nossoNumero = guia.Filho("nossoNumero").Texto();
+    const QString nossoNumero = guia.FilhoLocal("nossoNumero").Texto();
     if (!nossoNumero.isEmpty()) {
       if (!obs.isEmpty()) obs += kCrLf;
       obs += QStringLiteral("Nosso número   : ") + nossoNumero + kCrLf + QStringLiteral("Linha digitável: ") +
-             guia.Filho("linhaDigitavel").Texto();
+             guia.FilhoLocal("linhaDigitavel").Texto();
     }
-    const QString identificador = guia.Filho("identificadorGuia").Texto();
+    const QString identificador = guia.FilhoLocal("identificadorGuia").Texto();
     const auto [numero, serie] = SepararIdentificadorGuia(identificador);
-    AdicionarGuiaRet(numero, serie, obs, ValorPonto(guia.Filho("valorGNRE").Texto()), identificador,
-                     guia.Filho("tipoGnre").Texto(), guia.Filho("ufFavorecida").Texto(),
-                     guia.Filho("situacaoGuia").Texto());
+    AdicionarGuiaRet(numero, serie, obs, ValorPonto(guia.FilhoLocal("valorGNRE").Texto()), identificador,
+                     guia.FilhoLocal("tipoGnre").Texto(), guia.FilhoLocal("ufFavorecida").Texto(),
+                     guia.FilhoLocal("situacaoGuia").Texto());
     FAoDetalhe(QString(19, u'-'));
   }
 }
