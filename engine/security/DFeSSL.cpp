@@ -332,12 +332,6 @@ std::string TDFeSSL::HTTPExecutar(const std::string& ADados, const std::string& 
   }
 }
 
-std::string TDFeSSL::HTTPGet(const std::string& AURL) { return HTTPExecutar("", AURL, FUseCertificateHTTP); }
-
-std::string TDFeSSL::HTTPPost(const std::string& ADados, const std::string& AURL) {
-  return HTTPExecutar(ADados, AURL, FUseCertificateHTTP);
-}
-
 // --- Signing library ---
 
 bool TDFeSSL::Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) {
@@ -345,34 +339,6 @@ bool TDFeSSL::Validar(const std::string& ConteudoXML, const std::string& ArqSche
   if (!std::filesystem::exists(ArqSchema))
     throw EZeltDFeException("Arquivo \r\n" + ArqSchema + "\r\nNão encontrado");
   return FSSLXmlSignClass->Validar(ConteudoXML, ArqSchema, MsgErro);
-}
-
-std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& docElement,
-                             const std::string& infElement, const std::string& SignatureNode,
-                             const std::string& SelectionNamespaces, const std::string& IdSignature,
-                             const std::string& IdAttr) {
-  return FSSLXmlSignClass->Assinar(ConteudoXML, docElement, infElement, SignatureNode, SelectionNamespaces,
-                                   IdSignature, IdAttr);
-}
-
-bool TDFeSSL::VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
-                                  const std::string& infElement, const std::string& SignatureNode,
-                                  const std::string& SelectionNamespaces, const std::string& IdSignature,
-                                  const std::string& IdAttr) {
-  return FSSLXmlSignClass->VerificarAssinatura(ConteudoXML, MsgErro, infElement, SignatureNode,
-                                               SelectionNamespaces, IdSignature, IdAttr);
-}
-
-std::string TDFeSSL::CalcHash(const std::string& AData, TSSLDgst Digest, TSSLHashOutput Saida, bool Assina) {
-  return FSSLCryptClass->CalcHash(AData, Digest, Saida, Assina);
-}
-
-bool TDFeSSL::ValidarHash(const std::string& AData, TSSLDgst Digest, const std::string& Hash, bool Assinado) {
-  return FSSLCryptClass->ValidarHash(AData, Digest, Hash, Assinado);
-}
-
-std::string TDFeSSL::CalcHMAC(const std::string&, const std::string&, TSSLDgst) {
-  throw EZeltDFeException("\"CalcHMAC\" não suportado em: " + FSSLCryptClass->NomeClasse());
 }
 
 }  // namespace zelt

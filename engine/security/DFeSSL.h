@@ -27,7 +27,6 @@ class TDFeSSLXmlSignClass;
 // slLocalMachine the machine-wide one; slSmartCard lists token certificates only.
 enum class TSSLStoreLocation { slMemory, slLocalMachine, slCurrentUser, slActiveDirectory, slSmartCard };
 enum class TSSLDgst { dgstMD2, dgstMD4, dgstMD5, dgstRMD160, dgstSHA, dgstSHA1, dgstSHA256, dgstSHA512 };
-enum class TSSLHashOutput { outHexa, outBase64, outBinary };
 
 // What the application is told when a token asks for its PIN.
 struct TPedidoPIN {
@@ -161,32 +160,16 @@ class TDFeSSL : public ISSLForwarding {
   // Raises when the document's CNPJ belongs to another company than the certificate's.
   void ValidarCNPJCertificado(const std::string& CNPJDocumento);
 
-  std::string HTTPGet(const std::string& AURL);
-  std::string HTTPPost(const std::string& ADados, const std::string& AURL);
-
   // Schema validation through the signing library; false with MsgErro on invalid XML.
   bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
-  // Not used by this system: every library refuses them.
-  std::string Assinar(const std::string& ConteudoXML, const std::string& docElement,
-                      const std::string& infElement, const std::string& SignatureNode = "",
-                      const std::string& SelectionNamespaces = "", const std::string& IdSignature = "",
-                      const std::string& IdAttr = "");
-  bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
-                           const std::string& infElement = "", const std::string& SignatureNode = "",
-                           const std::string& SelectionNamespaces = "", const std::string& IdSignature = "",
-                           const std::string& IdAttr = "");
-  std::string CalcHash(const std::string& AData, TSSLDgst Digest, TSSLHashOutput Saida = TSSLHashOutput::outHexa,
-                       bool Assina = false);
-  bool ValidarHash(const std::string& AData, TSSLDgst Digest, const std::string& Hash, bool Assinado = false);
-  std::string CalcHMAC(const std::string& AData, const std::string& AChave, TSSLDgst Digest);
 
  private:
   friend class TDFeSSLCryptClass;
   void DescarregarSeCarregado();
   // DadosPFX set while loading from an address, keeping the other sources.
   void DefinirDadosPFXCarregados(const std::string& AValue) { FDadosPFX = AValue; }
-  // One exchange outside Enviar (HTTPGet, HTTPPost, PFX download); the
-  // certificate is presented only when asked and already loaded.
+  // One exchange outside Enviar (the PFX download); the certificate is
+  // presented only when asked and already loaded.
   std::string HTTPExecutar(const std::string& ADados, const std::string& AURL, bool AUsarCertificado);
 
   TSSLCryptLib FSSLCryptLib = TSSLCryptLib::cryNone;

@@ -100,14 +100,6 @@ void TDFeSSLCryptClass::CarregarCertificadoDeNumeroSerie() { Recusar("CarregarCe
 
 void TDFeSSLCryptClass::Clear() { FDadosCertificado.Clear(); }
 
-std::string TDFeSSLCryptClass::CalcHash(const std::string&, TSSLDgst, TSSLHashOutput, bool) {
-  Recusar("CalcHash");
-}
-
-bool TDFeSSLCryptClass::ValidarHash(const std::string&, TSSLDgst, const std::string&, bool) {
-  Recusar("ValidarHash");
-}
-
 void TDFeSSLCryptClass::DescarregarCertificado() {
   Clear();
   FCertificadoLido = false;

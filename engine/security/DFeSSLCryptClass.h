@@ -35,8 +35,6 @@ class TDFeSSLCryptClass {
   virtual void LerDadosCertificado() {}
   virtual void Clear();
   virtual std::string Versao() { return ""; }
-  virtual std::string CalcHash(const std::string& AData, TSSLDgst Digest, TSSLHashOutput Saida, bool Assina);
-  virtual bool ValidarHash(const std::string& AData, TSSLDgst Digest, const std::string& Hash, bool Assinado);
   virtual void DescarregarCertificado();
   virtual std::string SelecionarCertificado();
   virtual void LerCertificadosStore();

@@ -15,16 +15,8 @@ class TDFeSSLXmlSignClass {
   TDFeSSLXmlSignClass(const TDFeSSLXmlSignClass&) = delete;
   TDFeSSLXmlSignClass& operator=(const TDFeSSLXmlSignClass&) = delete;
 
-  virtual std::string Assinar(const std::string& ConteudoXML, const std::string& docElement,
-                              const std::string& infElement, const std::string& SignatureNode,
-                              const std::string& SelectionNamespaces, const std::string& IdSignature,
-                              const std::string& IdAttr);
   // False with MsgErro when ConteudoXML does not follow the schema in ArqSchema.
   virtual bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
-  virtual bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
-                                   const std::string& infElement, const std::string& SignatureNode,
-                                   const std::string& SelectionNamespaces, const std::string& IdSignature,
-                                   const std::string& IdAttr);
   virtual std::string NomeClasse() const { return "TDFeSSLXmlSignClass"; }
 
  protected:

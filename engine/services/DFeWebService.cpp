@@ -40,7 +40,6 @@ bool TDFeWebService::ExecutarChamada() {
   bool resultado = false;
   try {
     DefinirDadosMsg();
-    if (FPZeltDFe.Integrador()) PrepararIntegrador();
     MontarEnvelopeSoap();
     GravarEnvio();
     try {
@@ -101,13 +100,6 @@ void TDFeWebService::DefinirURL() { GerarErro("DefinirURL não implementado para
 void TDFeWebService::DefinirDadosMsg() {
   DadosMsg.clear();
   GerarErro("DefinirDadosMsg não implementado para: " + NomeClasse());
-}
-
-void TDFeWebService::PrepararIntegrador() {
-  if (TZeltIntegrador* integrador = FPZeltDFe.Integrador()) {
-    integrador->SetParametro("versaoDados", VersaoServico);
-    integrador->SetParametro("cUF", std::to_string(FPZeltDFe.Configuracoes().WebServices().UFCodigo()));
-  }
 }
 
 void TDFeWebService::MontarEnvelopeSoap() {
@@ -211,14 +203,6 @@ void TDFeWebService::ConferirResposta() {
 }
 
 std::string TDFeWebService::UrlServico() { return FPZeltDFe.GetNameSpaceURI() + "/wsdl/"; }
-
-void TDFeWebService::AssinarDados(const std::string& AXML, const std::string& docElement,
-                                  const std::string& infElement, const std::string& SignatureNode,
-                                  const std::string& SelectionNamespaces, const std::string& IdSignature,
-                                  const std::string& IdAttr) {
-  DadosMsg = FPZeltDFe.SSL().Assinar(AXML, docElement, infElement, SignatureNode, SelectionNamespaces,
-                                     IdSignature, IdAttr);
-}
 
 std::string TDFeWebService::MontarMensagemLog() { return {}; }
 

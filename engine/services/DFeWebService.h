@@ -56,7 +56,6 @@ class TDFeWebService {
   virtual void DefinirServicoEAction();
   virtual void DefinirURL();
   virtual void DefinirDadosMsg();
-  virtual void PrepararIntegrador();
   virtual void MontarEnvelopeSoap();
   virtual void GravarEnvio();
   virtual void TransmitirEnvelope();
@@ -65,11 +64,6 @@ class TDFeWebService {
   virtual void EncerrarChamada();
   virtual void ConferirResposta();
   virtual std::string UrlServico();
-  // Signs AXML through the security facade into DadosMsg (no GNRE message is signed).
-  virtual void AssinarDados(const std::string& AXML, const std::string& docElement,
-                            const std::string& infElement, const std::string& SignatureNode = "",
-                            const std::string& SelectionNamespaces = "", const std::string& IdSignature = "",
-                            const std::string& IdAttr = "");
   virtual std::string MontarMensagemLog();
   virtual std::string MontarMensagemErro(const std::exception& E);
   virtual std::string MontarCabecalhoSoap();

@@ -13,14 +13,6 @@ namespace zelt {
 
 namespace fs = std::filesystem;
 
-TZeltMail::~TZeltMail() {
-  if (FZeltDFe) FZeltDFe->FMAIL = nullptr;
-}
-
-TZeltIntegrador::~TZeltIntegrador() {
-  if (FZeltDFe) FZeltDFe->FIntegrador = nullptr;
-}
-
 TZeltDFe::TZeltDFe() { Inicializar(); }
 
 TZeltDFe::TZeltDFe(SemPartes) {}
@@ -50,8 +42,6 @@ void TZeltDFe::Inicializar() {
 }
 
 TZeltDFe::~TZeltDFe() {
-  if (FMAIL) FMAIL->FZeltDFe = nullptr;
-  if (FIntegrador) FIntegrador->FZeltDFe = nullptr;
   // The facade goes before the settings, which would otherwise forward to it.
   FSSL.reset();
   FConfiguracoes.reset();
@@ -59,20 +49,6 @@ TZeltDFe::~TZeltDFe() {
 
 std::unique_ptr<TConfiguracoes> TZeltDFe::CriarConfiguracoes() {
   return std::make_unique<TConfiguracoes>(this);
-}
-
-void TZeltDFe::SetMAIL(TZeltMail* AValue) {
-  if (AValue == FMAIL) return;
-  if (FMAIL) FMAIL->FZeltDFe = nullptr;
-  FMAIL = AValue;
-  if (FMAIL) FMAIL->FZeltDFe = this;
-}
-
-void TZeltDFe::SetIntegrador(TZeltIntegrador* AValue) {
-  if (AValue == FIntegrador) return;
-  if (FIntegrador) FIntegrador->FZeltDFe = nullptr;
-  FIntegrador = AValue;
-  if (FIntegrador) FIntegrador->FZeltDFe = this;
 }
 
 std::function<void(std::string&)>& TZeltDFe::OnAntesDeAssinar() { return FSSL->AntesDeAssinar; }
@@ -144,14 +120,6 @@ std::string TZeltDFe::AcharArquivoSchema(const std::string& ANome, double& Versa
   }
   Versao = melhor;
   return achado.empty() ? std::string() : pasta + achado;
-}
-
-void TZeltDFe::EnviarEmail(const TZeltEmail& AEmail) {
-  if (!FMAIL) {
-    GerarException("Componente ZeltMail não associado");
-    return;
-  }
-  FMAIL->Enviar(AEmail);
 }
 
 void TZeltDFe::CarregarTabelaServicos() {

@@ -33,41 +33,6 @@ using TZeltNotifyEvent = std::function<void(TZeltDFe& Sender)>;
 // Shows a log message to the user (the engine has no windows of its own).
 using TZeltMostrarMensagem = std::function<void(const std::string& AMensagem)>;
 
-// One e-mail for EnviarEmail.
-struct TZeltEmail {
-  std::string sPara;
-  std::string sAssunto;
-  std::vector<std::string> sMensagem;
-  std::vector<std::string> sCC;
-  std::vector<std::string> Anexos;
-  std::string StreamNFe;  // bytes attached under NomeArq
-  std::string NomeArq;
-  std::string sReplyTo;
-  std::vector<std::string> sBCC;
-};
-
-// A mail component that can be linked to the engine (none ships with it).
-class TZeltMail {
- public:
-  virtual ~TZeltMail();
-  virtual void Enviar(const TZeltEmail& AEmail) = 0;
-
- private:
-  friend class TZeltDFe;
-  TZeltDFe* FZeltDFe = nullptr;  // cleared when either side goes away
-};
-
-// An external fiscal integrator; never linked in this system.
-class TZeltIntegrador {
- public:
-  virtual ~TZeltIntegrador();
-  virtual void SetParametro(const std::string& ANome, const std::string& AValor) = 0;
-
- private:
-  friend class TZeltDFe;
-  TZeltDFe* FZeltDFe = nullptr;
-};
-
 class TZeltDFe : public IConfiguracoesOwner {
  public:
   TZeltDFe();
@@ -77,11 +42,6 @@ class TZeltDFe : public IConfiguracoesOwner {
 
   TConfiguracoes& Configuracoes() const { return *FConfiguracoes; }
   TDFeSSL& SSL() const { return *FSSL; }
-
-  TZeltMail* MAIL() const { return FMAIL; }
-  void SetMAIL(TZeltMail* AValue);
-  TZeltIntegrador* Integrador() const { return FIntegrador; }
-  void SetIntegrador(TZeltIntegrador* AValue);
 
   TZeltGravarLog OnGerarLog;
   TZeltNotifyEvent OnStatusChange;
@@ -108,7 +68,6 @@ class TZeltDFe : public IConfiguracoesOwner {
   // becomes the version of the file found (0 and empty when none fits).
   // Raises when the schema folder holds no ".xsd" file at all.
   virtual std::string AcharArquivoSchema(const std::string& ANome, double& Versao);
-  virtual void EnviarEmail(const TZeltEmail& AEmail);
 
   // Address lookup in the service address table. Versao: on entry the wanted
   // version, on exit the version found.
@@ -153,13 +112,9 @@ class TZeltDFe : public IConfiguracoesOwner {
   virtual std::unique_ptr<TConfiguracoes> CriarConfiguracoes();
 
  private:
-  friend class TZeltMail;
-  friend class TZeltIntegrador;
 
   std::unique_ptr<TConfiguracoes> FConfiguracoes;
   std::unique_ptr<TDFeSSL> FSSL;
-  TZeltMail* FMAIL = nullptr;
-  TZeltIntegrador* FIntegrador = nullptr;
 
   IniFile FTabelaServicos;
   bool FTabelaServicosCarregada = false;

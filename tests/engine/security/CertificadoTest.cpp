@@ -324,8 +324,6 @@ TEST_F(CertificadoTest, BibliotecasRecusadas) {
   base.SetDadosPFX("x");
   EXPECT_EQ(Erro([&] { base.CarregarCertificado(); }),
             "\"CarregarCertificadoDeDadosPFX\" não implementado em: TDFeSSLCryptClass");
-  base.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-  EXPECT_EQ(Erro([&] { base.CalcHash("x", TSSLDgst::dgstSHA256); }), "\"CalcHash\" não suportado em: TDFeOpenSSL");
 }
 
 }  // namespace

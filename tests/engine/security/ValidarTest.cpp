@@ -52,8 +52,7 @@ TEST_F(ValidarTest, SchemaAusente) {
   EXPECT_EQ(Erro([&] { Ssl->Validar("<a/>", "/nao/ha.xsd", msg); }), "Arquivo \r\n/nao/ha.xsd\r\nNão encontrado");
 }
 
-TEST_F(ValidarTest, AssinaturaRecusada) {
-  EXPECT_EQ(Erro([&] { Ssl->Assinar("<a/>", "a", "b"); }), "\"Assinar\" não suportado em: TDFeSSLXmlSignLibXml2");
+TEST_F(ValidarTest, ValidacaoRecusadaSemBiblioteca) {
   std::string msg;
   TDFeSSL base;
   EXPECT_EQ(Erro([&] { base.Validar("<a/>", Arquivo("s.xsd", kSchema), msg); }),
