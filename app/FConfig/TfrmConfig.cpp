@@ -16,6 +16,7 @@
 #include "DPrinc/TdmPrinc.h"
 #include "Rotinas/Rotinas.h"
 #include "TabInscricaoUf.h"
+#include "common/TiposConfiguracao.h"
 #include "core/DialogService.h"
 
 namespace quarvo {
@@ -24,6 +25,26 @@ namespace {
 void Selecionar(QComboBox* cb, int posicao) {
   cb->setCurrentIndex(posicao >= 0 && posicao < cb->count() ? posicao : -1);
 }
+
+// The working choices of a library enumeration, named by `nomes`.
+template <typename E>
+void ListarBibliotecas(QComboBox* cb, const QStringList& nomes) {
+  cb->clear();
+  for (int i = 0; i < nomes.size(); ++i)
+    if (zelt::Funciona(static_cast<E>(i))) cb->addItem(nomes[i], i);
+  cb->setCurrentIndex(0);
+}
+
+// A stored ordinal: a removed choice shows as the working default, one
+// outside the enumeration as no selection.
+template <typename E>
+void SelecionarBiblioteca(QComboBox* cb, int ordinal) {
+  if (ordinal >= 0 && ordinal <= zelt::UltimoOrdinal<E>())
+    ordinal = static_cast<int>(zelt::ComoFunciona(static_cast<E>(ordinal)));
+  cb->setCurrentIndex(cb->findData(ordinal));
+}
+
+int OrdinalBiblioteca(const QComboBox* cb) { return cb->currentIndex() < 0 ? -1 : cb->currentData().toInt(); }
 
 void SelecionarBotao(QButtonGroup* grupo, int id) {
   if (QAbstractButton* b = grupo->button(id)) {
@@ -86,9 +107,8 @@ void TfrmConfig::FormCreate() {
 
 void TfrmConfig::PreencherListas() {
   const std::pair<QComboBox*, QStringList> listas[] = {
-      {cbSSLLib, NomesEnum::SSLLib()},       {cbCryptLib, NomesEnum::CryptLib()},
-      {cbHttpLib, NomesEnum::HttpLib()},     {cbXmlSign, NomesEnum::XmlSignLib()},
-      {cbSSLType, NomesEnum::SSLType()},     {cbFormaEmissao, NomesEnum::TipoEmissao()},
+      {cbSSLType, NomesEnum::SSLType()},
+      {cbFormaEmissao, NomesEnum::TipoEmissao()},
       {cbVersaoDF, NomesEnum::VersaoGNRE()},
   };
   for (const auto& [cb, nomes] : listas) {
@@ -96,6 +116,11 @@ void TfrmConfig::PreencherListas() {
     cb->addItems(nomes);
     cb->setCurrentIndex(0);
   }
+  // Library lists: only the choices that work, each carrying its ordinal.
+  ListarBibliotecas<zelt::TSSLLib>(cbSSLLib, NomesEnum::SSLLib());
+  ListarBibliotecas<zelt::TSSLCryptLib>(cbCryptLib, NomesEnum::CryptLib());
+  ListarBibliotecas<zelt::TSSLHttpLib>(cbHttpLib, NomesEnum::HttpLib());
+  ListarBibliotecas<zelt::TSSLXmlSignLib>(cbXmlSign, NomesEnum::XmlSignLib());
 }
 
 void TfrmConfig::CarregarParametros() { ParaControles(TParametrosConfig::Carregar(FDm)); }
@@ -104,10 +129,10 @@ void TfrmConfig::ParaControles(const TParametrosConfig& p) {
   edCaminho->setText(p.Caminho);
   edSenha->setText(p.Senha);
   edNumSerie->setText(p.NumSerie);
-  Selecionar(cbSSLLib, p.SSLLib);
-  Selecionar(cbCryptLib, p.CryptLib);
-  Selecionar(cbHttpLib, p.HttpLib);
-  Selecionar(cbXmlSign, p.XmlSignLib);
+  SelecionarBiblioteca<zelt::TSSLLib>(cbSSLLib, p.SSLLib);
+  SelecionarBiblioteca<zelt::TSSLCryptLib>(cbCryptLib, p.CryptLib);
+  SelecionarBiblioteca<zelt::TSSLHttpLib>(cbHttpLib, p.HttpLib);
+  SelecionarBiblioteca<zelt::TSSLXmlSignLib>(cbXmlSign, p.XmlSignLib);
 
   ckAtualizarXML->setChecked(p.AtualizarXML);
   ckExibirErroSchema->setChecked(p.ExibirErroSchema);
@@ -148,10 +173,10 @@ TParametrosConfig TfrmConfig::DosControles() const {
   p.Caminho = edCaminho->text();
   p.Senha = edSenha->text();
   p.NumSerie = edNumSerie->text();
-  p.SSLLib = cbSSLLib->currentIndex();
-  p.CryptLib = cbCryptLib->currentIndex();
-  p.HttpLib = cbHttpLib->currentIndex();
-  p.XmlSignLib = cbXmlSign->currentIndex();
+  p.SSLLib = OrdinalBiblioteca(cbSSLLib);
+  p.CryptLib = OrdinalBiblioteca(cbCryptLib);
+  p.HttpLib = OrdinalBiblioteca(cbHttpLib);
+  p.XmlSignLib = OrdinalBiblioteca(cbXmlSign);
 
   p.AtualizarXML = ckAtualizarXML->isChecked();
   p.ExibirErroSchema = ckExibirErroSchema->isChecked();

@@ -156,7 +156,11 @@ void TfrmNotas::ConfigurarComponente() {
   zelt::TZeltGNRE& motor = *FZeltGNRE1;
   quarvo::ConfigurarComponente(FDm, motor.Configuracoes(),
                                {[&motor] { motor.SSL().DescarregarCertificado(); },
-                                [&motor](zelt::TSSLType t) { motor.SSL().SetSSLType(t); }});
+                                [&motor](zelt::TSSLType t) { motor.SSL().SetSSLType(t); }},
+                               [&motor](const std::string& linha) {
+                                 bool tratado = false;
+                                 motor.FazerLog(linha, tratado);
+                               });
 }
 
 void TfrmNotas::ZeltGNRE1GerarLog(const QString& linha) { FEnvio->ZeltGNRE1GerarLog(linha); }

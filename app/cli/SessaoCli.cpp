@@ -51,7 +51,11 @@ void TMotorCli::Configurar() {
   try {
     ConfigurarComponente(FDm, FMotor->Configuracoes(),
                          {[this] { FMotor->SSL().DescarregarCertificado(); },
-                          [this](zelt::TSSLType t) { FMotor->SSL().SetSSLType(t); }});
+                          [this](zelt::TSSLType t) { FMotor->SSL().SetSSLType(t); }},
+                         [this](const std::string& linha) {
+                           bool tratado = false;
+                           FMotor->FazerLog(linha, tratado);
+                         });
   } catch (const EConversaoParametro& e) {
     throw EFimComando(csAmbiente, QStringLiteral("Configuração inválida: ") + QString::fromUtf8(e.what()));
   }

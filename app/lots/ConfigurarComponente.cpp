@@ -1,6 +1,7 @@
 #include "ConfigurarComponente.h"
 
 #include <QDir>
+#include <QSet>
 
 #include "DPrinc/TdmPrinc.h"
 #include "services/Configuracoes.h"
@@ -23,6 +24,26 @@ void AplicarEnum(const TdmPrinc& dm, const QString& grupo, const QString& param,
   if (n >= 0 && n <= zelt::UltimoOrdinal<E>()) set(static_cast<E>(n));
 }
 
+// A stored library choice: a removed one applies as the working default and
+// is reported once per run and parameter.
+template <typename E, typename Setter>
+void AplicarBiblioteca(const TdmPrinc& dm, const QString& param, const std::function<void(const std::string&)>& log,
+                       Setter set) {
+  AplicarEnum<E>(dm, kCertificado, param, [&](E v) {
+    const E usado = zelt::ComoFunciona(v);
+    static QSet<QString> avisados;
+    if (usado != v && log && !avisados.contains(param)) {
+      avisados.insert(param);
+      log(QStringLiteral("Configuração %1=%2: biblioteca removida; usando %3.")
+                  .arg(param)
+                  .arg(static_cast<int>(v))
+                  .arg(static_cast<int>(usado))
+                  .toStdString());
+    }
+    set(usado);
+  });
+}
+
 int Inteiro(const QString& texto) {
   bool ok = false;
   const int n = texto.trimmed().toInt(&ok);
@@ -35,7 +56,8 @@ uint32_t Milissegundos(int n) { return static_cast<uint32_t>(n >= 1000 ? n : n *
 
 }  // namespace
 
-void ConfigurarComponente(const TdmPrinc& dm, zelt::TConfiguracoesGNRE& conf, const TAcoesSSL& ssl) {
+void ConfigurarComponente(const TdmPrinc& dm, zelt::TConfiguracoesGNRE& conf, const TAcoesSSL& ssl,
+                          const std::function<void(const std::string&)>& log) {
   auto& cert = conf.Certificados();
   cert.SetArquivoPFX(Std(dm.getParam(kCertificado, QStringLiteral("Caminho"), {})));
   cert.SetSenha(Std(dm.getParam(kCertificado, QStringLiteral("Senha"), {})));
@@ -43,12 +65,13 @@ void ConfigurarComponente(const TdmPrinc& dm, zelt::TConfiguracoesGNRE& conf, co
   if (ssl.DescarregarCertificado) ssl.DescarregarCertificado();
 
   auto& geral = conf.Geral();
-  AplicarEnum<zelt::TSSLLib>(dm, kCertificado, QStringLiteral("SSLLib"), [&](auto v) { geral.SetSSLLib(v); });
-  AplicarEnum<zelt::TSSLCryptLib>(dm, kCertificado, QStringLiteral("CryptLib"),
-                                  [&](auto v) { geral.SetSSLCryptLib(v); });
-  AplicarEnum<zelt::TSSLHttpLib>(dm, kCertificado, QStringLiteral("HttpLib"), [&](auto v) { geral.SetSSLHttpLib(v); });
-  AplicarEnum<zelt::TSSLXmlSignLib>(dm, kCertificado, QStringLiteral("XmlSignLib"),
-                                    [&](auto v) { geral.SetSSLXmlSignLib(v); });
+  AplicarBiblioteca<zelt::TSSLLib>(dm, QStringLiteral("SSLLib"), log, [&](auto v) { geral.SetSSLLib(v); });
+  AplicarBiblioteca<zelt::TSSLCryptLib>(dm, QStringLiteral("CryptLib"), log,
+                                        [&](auto v) { geral.SetSSLCryptLib(v); });
+  AplicarBiblioteca<zelt::TSSLHttpLib>(dm, QStringLiteral("HttpLib"), log,
+                                       [&](auto v) { geral.SetSSLHttpLib(v); });
+  AplicarBiblioteca<zelt::TSSLXmlSignLib>(dm, QStringLiteral("XmlSignLib"), log,
+                                          [&](auto v) { geral.SetSSLXmlSignLib(v); });
   geral.SetSalvar(dm.getParamBool(kGeral, QStringLiteral("Salvar"), true));
   geral.SetExibirErroSchema(dm.getParamBool(kGeral, QStringLiteral("ExibirErroSchema"), true));
   geral.SetRetirarAcentos(dm.getParamBool(kGeral, QStringLiteral("RetirarAcentos"), true));

@@ -33,7 +33,11 @@ struct TAcoesSSL {
 // Applies every setting; a waiting time, attempt count or interval that is
 // not a whole number throws EConversaoParametro and leaves the later
 // settings as they were. A stored enumeration number outside its list is
-// not applied (the engine keeps its current choice).
-void ConfigurarComponente(const TdmPrinc& dm, zelt::TConfiguracoesGNRE& conf, const TAcoesSSL& ssl);
+// not applied (the engine keeps its current choice); a stored library
+// choice the engine no longer offers applies as the working default, said
+// once per run in the log.
+// `log` is the engine's log (may be empty).
+void ConfigurarComponente(const TdmPrinc& dm, zelt::TConfiguracoesGNRE& conf, const TAcoesSSL& ssl,
+                          const std::function<void(const std::string&)>& log = {});
 
 }  // namespace quarvo

@@ -25,6 +25,22 @@ enum class TTipoEmissao {
 };
 enum class TTagOrdenacaoPath { opNenhum, opCNPJ, opModelo, opData, opLiteral, opIE };
 
+// The library choices that work on every platform. The others (Capicom,
+// XmlSec, MsXml with Capicom) keep their ordinals so stored values still
+// read; ComoFunciona turns such a value into the working default.
+constexpr bool Funciona(TSSLLib v) { return v != TSSLLib::libCapicom && v != TSSLLib::libCapicomSoap; }
+constexpr bool Funciona(TSSLCryptLib v) { return v != TSSLCryptLib::cryCapicom; }
+constexpr bool Funciona(TSSLHttpLib) { return true; }
+constexpr bool Funciona(TSSLXmlSignLib v) {
+  return v != TSSLXmlSignLib::xsXmlSec && v != TSSLXmlSignLib::xsMsXmlCapicom;
+}
+constexpr TSSLLib ComoFunciona(TSSLLib v) { return Funciona(v) ? v : TSSLLib::libWinCrypt; }
+constexpr TSSLCryptLib ComoFunciona(TSSLCryptLib v) { return Funciona(v) ? v : TSSLCryptLib::cryWinCrypt; }
+constexpr TSSLHttpLib ComoFunciona(TSSLHttpLib v) { return v; }
+constexpr TSSLXmlSignLib ComoFunciona(TSSLXmlSignLib v) {
+  return Funciona(v) ? v : TSSLXmlSignLib::xsLibXml2;
+}
+
 // Highest ordinal of each enumeration, for checking stored numbers.
 template <typename E>
 constexpr int UltimoOrdinal();

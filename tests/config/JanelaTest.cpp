@@ -20,6 +20,18 @@
 using namespace quarvo;
 using namespace quarvo::test;
 
+namespace {
+
+// The item texts of a list of the window, in order.
+QStringList Itens(TfrmConfig& w, const char* nome) {
+  QStringList l;
+  auto* cb = Controle<QComboBox>(&w, nome);
+  for (int i = 0; i < cb->count(); ++i) l << cb->itemText(i);
+  return l;
+}
+
+}  // namespace
+
 class JanelaTest : public QObject {
   Q_OBJECT
  private:
@@ -58,12 +70,7 @@ class JanelaTest : public QObject {
 
   void listasTemTodosOsNomesEmOrdem() {
     TfrmConfig w(Dm(), FBase->dialogos);
-    auto itens = [&](const char* nome) {
-      QStringList l;
-      auto* cb = Controle<QComboBox>(&w, nome);
-      for (int i = 0; i < cb->count(); ++i) l << cb->itemText(i);
-      return l;
-    };
+    auto itens = [&](const char* nome) { return Itens(w, nome); };
     QCOMPARE(itens("cbUF"),
              QString("AC AL AP AM BA CE DF ES GO MA MT MS MG PA PB PR PE PI RJ RN RS RO RR SC SP SE TO")
                  .split(' '));
@@ -176,12 +183,30 @@ class JanelaTest : public QObject {
       QVERIFY(!Controle<QRadioButton>(&w, "rbHomologacao")->isChecked());
       QCOMPARE(Controle<QComboBox>(&w, "cbSSLLib")->currentIndex(), -1);
       Controle<QRadioButton>(&w, "rbHomologacao")->setChecked(true);
-      Controle<QComboBox>(&w, "cbSSLLib")->setCurrentIndex(4);
+      Controle<QComboBox>(&w, "cbSSLLib")->setCurrentText(QStringLiteral("libWinCrypt"));
       Controle<QPushButton>(&w, "btOK")->click();
     }
     QCOMPARE(Dm().getParam("WebService", "UF", ""), QStringLiteral("RS"));
     QCOMPARE(Dm().getParam("WebService", "Ambiente", ""), QStringLiteral("1"));
     QCOMPARE(Dm().getParam("Certificado", "SSLLib", ""), QStringLiteral("4"));
+  }
+
+  // Only the libraries that work are offered; a stored removed choice shows
+  // as the working default and is stored as that on "OK".
+  void bibliotecasSoAsQueFuncionam() {
+    const QString antes = Dm().getParam("Certificado", "CryptLib", "");
+    Dm().GravarParam("Certificado", "CryptLib", "2");  // cryCapicom
+    {
+      TfrmConfig w(Dm(), FBase->dialogos);
+      auto itens = [&](const char* nome) { return Itens(w, nome); };
+      QCOMPARE(itens("cbSSLLib"), QString("libNone libOpenSSL libWinCrypt libCustom").split(' '));
+      QCOMPARE(itens("cbCryptLib"), QString("cryNone cryOpenSSL cryWinCrypt").split(' '));
+      QCOMPARE(itens("cbXmlSignLib"), QString("xsNone xsMsXml xsLibXml2").split(' '));
+      QCOMPARE(Controle<QComboBox>(&w, "cbCryptLib")->currentText(), QStringLiteral("cryWinCrypt"));
+      Controle<QPushButton>(&w, "btOK")->click();
+    }
+    QCOMPARE(Dm().getParam("Certificado", "CryptLib", ""), QStringLiteral("3"));
+    Dm().GravarParam("Certificado", "CryptLib", antes);
   }
 
   void desistirNaoGravaMasInscricaoFica() {

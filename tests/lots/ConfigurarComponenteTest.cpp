@@ -84,5 +84,20 @@ TEST_F(ConfigurarComponenteTest, TextoNaoNumericoParaNaHora) {
   EXPECT_FALSE(sslType.has_value());
 }
 
+TEST_F(ConfigurarComponenteTest, BibliotecaRemovidaUsaAQueFuncionaEAvisaUmaVez) {
+  dm->GravarParam("Certificado", "CryptLib", "2");    // cryCapicom
+  dm->GravarParam("Certificado", "XmlSignLib", "1");  // xsXmlSec
+  std::vector<std::string> log;
+  const auto registrar = [&](const std::string& linha) { log.push_back(linha); };
+  for (int vez = 0; vez < 2; ++vez) {
+    TConfiguracoesGNRE conf;
+    ConfigurarComponente(*dm, conf, Acoes(), registrar);
+    EXPECT_EQ(conf.Geral().SSLCryptLib(), zelt::TSSLCryptLib::cryWinCrypt);
+    EXPECT_EQ(conf.Geral().SSLXmlSignLib(), zelt::TSSLXmlSignLib::xsLibXml2);
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"Configuração CryptLib=2: biblioteca removida; usando 3.",
+                                           "Configuração XmlSignLib=1: biblioteca removida; usando 4."}));
+}
+
 }  // namespace
 }  // namespace quarvo::test
