@@ -1,10 +1,12 @@
 # make run  - install what is missing, build, start the program
 # make test - install what is missing, build, run every test
+# make example - install the engine into a temporary prefix, build and run examples/ against it
+# make format - format the C++ lines changed since the previous commit (format-check checks them)
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench format clean
+.PHONY: all deps configure build run test example bench format format-check format-all clean
 
 all: build
 
@@ -23,11 +25,20 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+example: build
+	@scripts/check-example $(BUILD)
+
 bench: build
 	@scripts/benchmark $(BUILD)
 
 format:
-	@find app engine launcher tests -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	@scripts/check-format --fix
+
+format-check:
+	@scripts/check-format
+
+format-all:
+	@find app engine launcher tests examples -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD)

@@ -9,7 +9,8 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)
 endif()
-target_compile_options(quarvo_options INTERFACE -Wall -Wextra)
+# Warnings are errors: the build stays free of them.
+target_compile_options(quarvo_options INTERFACE -Wall -Wextra -Werror)
 target_compile_definitions(quarvo_options INTERFACE
   QUARVO_VERSION="${PROJECT_VERSION}"
   QUARVO_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
