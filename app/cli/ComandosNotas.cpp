@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 
 #include "Comandos.h"
-#include "common/UFs.h"
 #include "DPrinc/TListasModel.h"
 #include "DPrinc/TNotasModel.h"
 #include "DPrinc/TdmPrinc.h"
@@ -15,6 +14,7 @@
 #include "SaidaCli.h"
 #include "SessaoCli.h"
 #include "TabelaTexto.h"
+#include "common/UFs.h"
 #include "import/ImportacaoNotas.h"
 #include "import/ListaArquivos.h"
 #include "import/PesquisaArquivos.h"
@@ -33,7 +33,8 @@ QString Ufs(TdmPrinc& dm, const QString& informadas) {
   }
   for (const QString& parte : informadas.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
     const QString uf = parte.trimmed().toUpper();
-    if (zelt::UFparaCodigo(uf.toStdString()) == 0) throw EFimComando(csUso, QStringLiteral("UF inválida em --ufs: \"%1\".").arg(parte));
+    if (zelt::UFparaCodigo(uf.toStdString()) == 0)
+      throw EFimComando(csUso, QStringLiteral("UF inválida em --ufs: \"%1\".").arg(parte));
     if (!lista.contains(uf)) lista << uf;
   }
   lista.sort();

@@ -54,7 +54,8 @@ TXmlNo TXmlNo::Filho(const char* nome) const {
 TXmlNo TXmlNo::FilhoLocal(const char* nome) const {
   if (!FNo) return {};
   for (xmlNode* c = FNo->children; c; c = c->next)
-    if (c->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(c->name), nome) == 0) return TXmlNo(c);
+    if (c->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(c->name), nome) == 0)
+      return TXmlNo(c);
   return {};
 }
 

@@ -10,8 +10,8 @@
 #include "common/Exceptions.h"
 #include "core/DialogService.h"
 #include "core/QtClock.h"
-#include "import/XmlDocumento.h"
 #include "document/GuiasRetorno.h"
+#include "import/XmlDocumento.h"
 #include "services/GNREWebServices.h"
 #include "services/ZeltGNRE.h"
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+
 #include "common/Aparar.h"
 
 namespace zelt {

@@ -95,12 +95,21 @@ size_t Referencia(std::string_view t, size_t i, std::string& out) {
   bool ok = !digitos.empty();
   for (char c : digitos) {
     int d;
-    if (IsDigit(c)) d = c - '0';
-    else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else { ok = false; break; }
+    if (IsDigit(c))
+      d = c - '0';
+    else if (hex && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else {
+      ok = false;
+      break;
+    }
     cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(d);
-    if (cp > 0x10FFFF) { ok = false; break; }
+    if (cp > 0x10FFFF) {
+      ok = false;
+      break;
+    }
   }
   if (ok && (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
   if (!ok) {

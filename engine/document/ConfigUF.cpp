@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "common/GnreNamespace.h"
 #include "RetLoteGNRE.h"
+#include "common/GnreNamespace.h"
 
 namespace zelt {
 

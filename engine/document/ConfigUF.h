@@ -4,9 +4,9 @@
 #include <string>
 
 #include "ConfigUFReceita.h"
-#include "common/GNRETipos.h"
 #include "Gerador.h"
 #include "Leitor.h"
+#include "common/GNRETipos.h"
 
 namespace zelt {
 

@@ -2,8 +2,8 @@
 // The message that asks the service for a lot's result.
 #include <string>
 
-#include "common/GNRETipos.h"
 #include "Gerador.h"
+#include "common/GNRETipos.h"
 
 namespace zelt {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "common/GNRETipos.h"
 #include "common/Currency.h"
 #include "common/DateTime.h"
+#include "common/GNRETipos.h"
 
 namespace zelt {
 

@@ -4,8 +4,8 @@
 // their group is absent; within a present group an absent element reads as
 // empty text or 0.
 #include "GNRE.h"
-#include "common/GNRETipos.h"
 #include "Leitor.h"
+#include "common/GNRETipos.h"
 
 namespace zelt {
 

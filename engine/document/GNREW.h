@@ -4,8 +4,8 @@
 #include <string>
 
 #include "GNRE.h"
-#include "common/GNRETipos.h"
 #include "Gerador.h"
+#include "common/GNRETipos.h"
 
 namespace zelt {
 

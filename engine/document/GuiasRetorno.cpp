@@ -94,7 +94,8 @@ Currency* ValorPorTipo(TGNRERetorno& g, int tipo) {
 // without a look-up.
 std::string NomeMunicipio(IMunicipiosIBGE* municipios, const std::string& uf, const std::string& municipio) {
   const std::string parte = Trim(municipio);
-  if (!municipios || parte.empty() || parte.find_first_not_of("0123456789") != std::string::npos) return municipio;
+  if (!municipios || parte.empty() || parte.find_first_not_of("0123456789") != std::string::npos)
+    return municipio;
   const int codUF = municipios->CodigoUF(uf);
   if (codUF <= 0) return municipio;
   const std::string codigo = std::to_string(codUF) + parte;
@@ -116,7 +117,6 @@ std::string SemDeclaracaoXml(std::string texto) {
   texto.erase(ini, fim + 2 - ini);
   return texto;
 }
-
 
 }  // namespace
 
@@ -285,8 +285,8 @@ bool TGuiasRetorno::LerTXT(const std::string& texto) {
         TGNRERetorno g;
         LerGuiaTexto(TRegistroTexto(linha), g);
         // The printable list shows the code fields without their padding.
-        for (std::string* campo : {&g.NumDocOrigem, &g.RepresentacaoNumerica, &g.CodigoBarras, &g.NumeroControle,
-                                   &g.IdentificadorGuia})
+        for (std::string* campo : {&g.NumDocOrigem, &g.RepresentacaoNumerica, &g.CodigoBarras,
+                                   &g.NumeroControle, &g.IdentificadorGuia})
           *campo = Trim(*campo);
         Add().GNRE() = std::move(g);
         lido = true;

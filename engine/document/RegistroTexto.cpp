@@ -51,6 +51,26 @@ void LerCabecalhoTexto(const TRegistroTexto& l, TInfoCabec& c) {
   c.Ambiente = l.Inteiro(27, 1);
 }
 
+namespace {
+
+// A 16-character document field at `inicio`: a CPF (kind 1) in its last 11
+// characters, a CNPJ (kind 2) in its last 14, any other document (kind 3)
+// in all of it; empty for another kind.
+std::string DocumentoPorTipo(const TRegistroTexto& l, std::size_t inicio, int tipo) {
+  switch (tipo) {
+    case 1:
+      return l.Aparado(inicio + 5, 11);
+    case 2:
+      return l.Aparado(inicio + 2, 14);
+    case 3:
+      return l.Aparado(inicio, 16);
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
 void LerGuiaTexto(const TRegistroTexto& l, TGNRERetorno& g) {
   g.Identificador = l.Inteiro(1, 1);
   g.SequencialGuia = l.Inteiro(2, 4);
@@ -58,12 +78,7 @@ void LerGuiaTexto(const TRegistroTexto& l, TGNRERetorno& g) {
   g.UFFavorecida = l.Aparado(7, 2);
   g.CodReceita = l.Inteiro(9, 6);
   g.TipoDocEmitente = l.Inteiro(15, 1);
-  switch (g.TipoDocEmitente) {
-    case 1: g.DocEmitente = l.Aparado(21, 11); break;
-    case 2: g.DocEmitente = l.Aparado(18, 14); break;
-    case 3: g.DocEmitente = l.Aparado(16, 16); break;
-    default: break;
-  }
+  g.DocEmitente = DocumentoPorTipo(l, 16, g.TipoDocEmitente);
   g.RazaoSocialEmitente = l.Aparado(32, 60);
   g.EnderecoEmitente = l.Aparado(92, 60);
   g.MunicipioEmitente = l.Aparado(152, 50);
@@ -72,12 +87,7 @@ void LerGuiaTexto(const TRegistroTexto& l, TGNRERetorno& g) {
   g.CEPEmitente = l.Aparado(204, 8);
   g.TelefoneEmitente = l.Aparado(212, 11);
   g.TipoDocDestinatario = l.Inteiro(223, 1);
-  switch (g.TipoDocDestinatario) {
-    case 1: g.DocDestinatario = l.Aparado(229, 11); break;
-    case 2: g.DocDestinatario = l.Aparado(226, 14); break;
-    case 3: g.DocDestinatario = l.Aparado(224, 16); break;
-    default: break;
-  }
+  g.DocDestinatario = DocumentoPorTipo(l, 224, g.TipoDocDestinatario);
   g.MunicipioDestinatario = l.Aparado(240, 50);
   g.MunicipioDestinatarioNome = g.MunicipioDestinatario;
   g.Produto = l.Aparado(290, 255);

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "common/GnreNamespace.h"
 #include "RetLoteGNRE.h"
+#include "common/GnreNamespace.h"
 
 namespace zelt {
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "GNRERetorno.h"
-#include "common/GNRETipos.h"
 #include "Leitor.h"
 #include "LeitorLista.h"
 #include "common/Currency.h"
+#include "common/GNRETipos.h"
 
 namespace zelt {
 

@@ -16,7 +16,6 @@ namespace {
 
 using TRegistro = TRegistroTexto;
 
-
 void LerRejeicao(const TRegistro& l, TRejeicaoGuiaCollectionItem& r) {
   r.Identificador = l.Inteiro(1, 1);
   r.SequencialGuia = l.Inteiro(2, 4);

@@ -3,9 +3,9 @@
 // number used to ask for the lot's result.
 #include <string>
 
-#include "common/GNRETipos.h"
 #include "Leitor.h"
 #include "common/DateTime.h"
+#include "common/GNRETipos.h"
 
 namespace zelt {
 

@@ -90,7 +90,8 @@ void DesenharPagina(QPainter& APainter, const TPaginaPreparada& APagina, double 
   }
 }
 
-void DesenharPaginas(QPagedPaintDevice& ADispositivo, const QVector<TPaginaPreparada>& APaginas, double ADpi) {
+void DesenharPaginas(QPagedPaintDevice& ADispositivo, const QVector<TPaginaPreparada>& APaginas,
+                     double ADpi) {
   QPainter p;
   for (int i = 0; i < APaginas.size(); ++i) {
     const TPaginaPreparada& pg = APaginas[i];

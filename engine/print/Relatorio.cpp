@@ -21,7 +21,9 @@ ISaidaImpressao& Saida(const std::unique_ptr<ISaidaImpressao>& ASaida) {
 
 }  // namespace
 
-void DefinirSaidaImpressaoPadrao(TFabricaSaidaImpressao AFabrica) { FabricaSaidaPadrao() = std::move(AFabrica); }
+void DefinirSaidaImpressaoPadrao(TFabricaSaidaImpressao AFabrica) {
+  FabricaSaidaPadrao() = std::move(AFabrica);
+}
 
 TRelatorio::TRelatorio() {
   if (FabricaSaidaPadrao()) FSaida = FabricaSaidaPadrao()();

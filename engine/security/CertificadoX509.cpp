@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "common/Base64.h"
-#include "common/Exceptions.h"
 #include "common/ConfUtil.h"
+#include "common/Exceptions.h"
 
 namespace zelt {
 

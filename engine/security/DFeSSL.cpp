@@ -4,16 +4,16 @@
 #include <filesystem>
 #include <thread>
 
+#include "common/ConfUtil.h"
 #include "common/Exceptions.h"
 #include "common/GnreNamespace.h"
+#include "common/PastaExecutavel.h"
 #include "security/DFeHttpWinHttp.h"
 #include "security/DFeOpenSSL.h"
 #include "security/DFeSSLCryptClass.h"
 #include "security/DFeSSLHttpClass.h"
 #include "security/DFeSSLXmlSignLibXml2.h"
 #include "security/DFeWinCrypt.h"
-#include "common/ConfUtil.h"
-#include "common/PastaExecutavel.h"
 #include "validators/DocumentoCNPJ.h"
 #include "validators/ZeltValidador.h"
 

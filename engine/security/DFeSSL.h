@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "common/DateTime.h"
-#include "security/DadosCertificado.h"
 #include "common/ISSLForwarding.h"
 #include "common/SenhaEmbaralhada.h"
 #include "common/TiposConfiguracao.h"
+#include "security/DadosCertificado.h"
 
 namespace zelt {
 

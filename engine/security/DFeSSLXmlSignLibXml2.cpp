@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "common/Exceptions.h"
 #include "common/ConfUtil.h"
+#include "common/Exceptions.h"
 
 namespace zelt {
 

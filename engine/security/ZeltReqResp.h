@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/HttpCliente.h"
-#include "security/DFeSSLCryptClass.h"
 #include "common/TiposConfiguracao.h"
+#include "security/DFeSSLCryptClass.h"
 
 namespace zelt {
 

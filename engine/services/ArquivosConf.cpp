@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "common/Clock.h"
-#include "common/Win1252.h"
 #include "common/ConfUtil.h"
+#include "common/PastaExecutavel.h"
+#include "common/Win1252.h"
 #include "services/Configuracoes.h"
 #include "services/IConfiguracoesOwner.h"
-#include "common/PastaExecutavel.h"
 #include "validators/DocumentoCNPJ.h"
 
 namespace zelt {

@@ -4,8 +4,8 @@
 
 #include "common/Base64.h"
 #include "common/ConfUtil.h"
-#include "services/Configuracoes.h"
 #include "common/ISSLForwarding.h"
+#include "services/Configuracoes.h"
 
 namespace zelt {
 

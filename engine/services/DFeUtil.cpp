@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "common/Win1252.h"
 #include "common/ConfUtil.h"
+#include "common/Win1252.h"
 
 namespace zelt::dfe {
 namespace {

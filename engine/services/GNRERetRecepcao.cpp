@@ -8,11 +8,11 @@
 
 #include "common/Base64.h"
 #include "common/Clock.h"
+#include "common/ConfUtil.h"
 #include "common/Exceptions.h"
+#include "common/XmlTexto.h"
 #include "document/ConsResLoteGNRE.h"
 #include "document/Guias.h"
-#include "common/XmlTexto.h"
-#include "common/ConfUtil.h"
 #include "services/DFeUtil.h"
 #include "services/GNREWebServices.h"
 #include "services/ZeltGNRE.h"

@@ -6,8 +6,8 @@
 // hold each service's namespace ("WSDL") and SOAP action ("SoapAction").
 #include <string>
 
-#include "common/IniFile.h"
 #include "common/GNRETipos.h"
+#include "common/IniFile.h"
 
 namespace zelt::dfe {
 

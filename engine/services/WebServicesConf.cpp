@@ -5,14 +5,14 @@
 #include <iterator>
 
 #include "common/Base64.h"
-#include "common/Exceptions.h"
-#include "common/Win1252.h"
 #include "common/ConfUtil.h"
-#include "services/Configuracoes.h"
+#include "common/Exceptions.h"
 #include "common/ISSLForwarding.h"
-#include "services/RecursosEmbutidos.h"
 #include "common/SenhaEmbaralhada.h"
 #include "common/UFs.h"
+#include "common/Win1252.h"
+#include "services/Configuracoes.h"
+#include "services/RecursosEmbutidos.h"
 
 namespace zelt {
 namespace {

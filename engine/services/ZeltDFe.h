@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/IniFile.h"
 #include "common/GNRETipos.h"
+#include "common/IniFile.h"
 #include "services/Configuracoes.h"
 #include "services/IConfiguracoesOwner.h"
 
@@ -112,7 +112,6 @@ class TZeltDFe : public IConfiguracoesOwner {
   virtual std::unique_ptr<TConfiguracoes> CriarConfiguracoes();
 
  private:
-
   std::unique_ptr<TConfiguracoes> FConfiguracoes;
   std::unique_ptr<TDFeSSL> FSSL;
 

@@ -28,9 +28,7 @@ class TZeltGNRE : public TZeltDFe, public IGuiasOwner {
   TConfiguracoesGNRE& Configuracoes() const {
     return static_cast<TConfiguracoesGNRE&>(TZeltDFe::Configuracoes());
   }
-  TConfiguracoesGNRE& Configuracoes() {
-    return static_cast<TConfiguracoesGNRE&>(TZeltDFe::Configuracoes());
-  }
+  TConfiguracoesGNRE& Configuracoes() { return static_cast<TConfiguracoesGNRE&>(TZeltDFe::Configuracoes()); }
   TGuias& Guias() const { return *FGuias; }
   TGuiasRetorno& GuiasRetorno() const { return *FGuiasRetorno; }
   TWebServices& WebServices() const { return *FWebServices; }

@@ -1,5 +1,7 @@
 #include "ZeltIBGE.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -7,12 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <zlib.h>
 
 #include "common/HttpCliente.h"
+#include "common/PastaExecutavel.h"
 #include "common/Win1252.h"
 #include "common/XmlTexto.h"
-#include "common/PastaExecutavel.h"
 
 namespace zelt {
 namespace {

@@ -1,6 +1,7 @@
 #include "ZeltValidador.h"
 
 #include <stdexcept>
+
 #include "common/Aparar.h"
 
 namespace zelt {

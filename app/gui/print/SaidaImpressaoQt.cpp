@@ -32,7 +32,8 @@ void TSaidaImpressaoQt::Preview(const TRelatorio& ARelatorio) {
   Configurar(impressora, ARelatorio);
   QPrintPreviewDialog dialogo(&impressora);
   dialogo.setWindowTitle(QStringLiteral("Visualização da Guia"));
-  QObject::connect(&dialogo, &QPrintPreviewDialog::paintRequested, [&](QPrinter* p) { Desenhar(*p, ARelatorio); });
+  QObject::connect(&dialogo, &QPrintPreviewDialog::paintRequested,
+                   [&](QPrinter* p) { Desenhar(*p, ARelatorio); });
   if (auto* w = dialogo.findChild<QPrintPreviewWidget*>()) {
     w->setZoomMode(QPrintPreviewWidget::CustomZoom);
     w->setZoomFactor(ARelatorio.ZoomPreview);

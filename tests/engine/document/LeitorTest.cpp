@@ -239,12 +239,17 @@ TEST(EntidadesXml, OneDecoderForTheReaderAndTheWriter) {
     EXPECT_EQ(Campo(std::string("<g><x>") + c.entrada + "</x></g>", tcStr, "x").AsString(), c.esperado);
   }
   // What only the writer's routine does: octets that are not UTF-8.
-  struct CasoTexto { const char* entrada; bool isUtf8; const char* esperado; };
+  struct CasoTexto {
+    const char* entrada;
+    bool isUtf8;
+    const char* esperado;
+  };
   const CasoTexto escritor[] = {
       {"a\xE7\xE3o &amp;", true, "ação &"},  // not UTF-8: read as Windows-1252
       {"\xC3\xA7", false, "Ã§"},             // 8-bit input
   };
-  for (const auto& c : escritor) EXPECT_EQ(ConverterEntidadesXml(c.entrada, true, c.isUtf8), c.esperado) << c.entrada;
+  for (const auto& c : escritor)
+    EXPECT_EQ(ConverterEntidadesXml(c.entrada, true, c.isUtf8), c.esperado) << c.entrada;
 }
 
 TEST(LeitorAtributo, ReadsQuotedValuesCaseSensitively) {
