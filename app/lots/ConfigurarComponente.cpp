@@ -27,18 +27,18 @@ void AplicarEnum(const TdmPrinc& dm, const QString& grupo, const QString& param,
 // A stored library choice: a removed one applies as the working default and
 // is reported once per run and parameter.
 template <typename E, typename Setter>
-void AplicarBiblioteca(const TdmPrinc& dm, const QString& param, const std::function<void(const std::string&)>& log,
-                       Setter set) {
+void AplicarBiblioteca(const TdmPrinc& dm, const QString& param,
+                       const std::function<void(const std::string&)>& log, Setter set) {
   AplicarEnum<E>(dm, kCertificado, param, [&](E v) {
     const E usado = zelt::ComoFunciona(v);
     static QSet<QString> avisados;
     if (usado != v && log && !avisados.contains(param)) {
       avisados.insert(param);
       log(QStringLiteral("Configuração %1=%2: biblioteca removida; usando %3.")
-                  .arg(param)
-                  .arg(static_cast<int>(v))
-                  .arg(static_cast<int>(usado))
-                  .toStdString());
+              .arg(param)
+              .arg(static_cast<int>(v))
+              .arg(static_cast<int>(usado))
+              .toStdString());
     }
     set(usado);
   });
