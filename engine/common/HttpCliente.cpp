@@ -45,6 +45,7 @@ struct TContexto {
   std::string ErroSsl;  // why the SSL set-up failed, reported instead of libcurl's text
   bool EnvioIniciado = false;  // a request started being written on an established connection
   bool Parado = false;         // ended by TimeoutInatividadeMs
+  bool RecusouCertificado = false;  // the server refused the handshake with a fatal alert
   curl_off_t Enviados = 0, Recebidos = 0;  // counts last seen by Acompanhar
   TRelogio::time_point UltimaAtividade = TRelogio::now();
 };
@@ -160,10 +161,42 @@ void AdicionarPastaCA(X509_STORE* store, const std::string& pasta) {
   }
 }
 
+// Where each SSL_CTX keeps the exchange it belongs to.
+int IndiceContexto() {
+  static const int indice = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+  return indice;
+}
+
+// With TLS 1.3 the client finishes its side of the handshake, and libcurl
+// writes the request, before the server has judged the client certificate;
+// a refusal then arrives as one of these alerts, and the server never read
+// the request.
+void ObservarAlerta(const SSL* ssl, int onde, int valor) {
+  if (!(onde & SSL_CB_READ_ALERT) || (valor >> 8) != SSL3_AL_FATAL) return;
+  switch (valor & 0xff) {
+    case SSL_AD_HANDSHAKE_FAILURE:
+    case SSL_AD_BAD_CERTIFICATE:
+    case SSL_AD_UNSUPPORTED_CERTIFICATE:
+    case SSL_AD_CERTIFICATE_REVOKED:
+    case SSL_AD_CERTIFICATE_EXPIRED:
+    case SSL_AD_CERTIFICATE_UNKNOWN:
+    case SSL_AD_UNKNOWN_CA:
+    case SSL_AD_ACCESS_DENIED:
+    case SSL_AD_DECRYPT_ERROR:
+    case SSL_AD_CERTIFICATE_REQUIRED:
+      if (auto* ctx = static_cast<TContexto*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), IndiceContexto())))
+        ctx->RecusouCertificado = true;
+      break;
+    default: break;
+  }
+}
+
 CURLcode ConfigurarContextoSsl(CURL*, void* sslCtx, void* usuario) {
   auto* ctx = static_cast<TContexto*>(usuario);
   auto* ssl = static_cast<SSL_CTX*>(sslCtx);
   const THttpRequisicao& req = *ctx->Req;
+  SSL_CTX_set_ex_data(ssl, IndiceContexto(), ctx);
+  SSL_CTX_set_info_callback(ssl, &ObservarAlerta);
   if (req.PermitirRenegociacaoLegada) SSL_CTX_set_options(ssl, SSL_OP_LEGACY_SERVER_CONNECT);
   if (X509_STORE* store = SSL_CTX_get_cert_store(ssl)) {
     for (const auto& pasta : req.PastasCA) AdicionarPastaCA(store, pasta);
@@ -329,7 +362,10 @@ THttpResposta ExecutarHttp(const THttpRequisicao& req) {
   char* urlFinal = nullptr;
   if (curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &urlFinal) == CURLE_OK && urlFinal)
     resp.UrlFinal = urlFinal;
-  resp.CorpoEnviado = ctx.EnvioIniciado;
+  // A handshake the server refused, with nothing received, never let the
+  // request reach the server's application.
+  const bool nadaRecebido = resp.Status == 0 && resp.Corpo.empty() && resp.Cabecalhos.empty();
+  resp.CorpoEnviado = ctx.EnvioIniciado && !(ctx.RecusouCertificado && nadaRecebido && rc != CURLE_OK);
   resp.RespostaCompleta = rc == CURLE_OK;
   if (rc == CURLE_ABORTED_BY_CALLBACK && ctx.Parado) {
     resp.CodigoErro = CURLE_OPERATION_TIMEDOUT;
