@@ -34,6 +34,15 @@ std::string Gzip(const std::string& texto) {
   return saida;
 }
 
+// Reads the request, then waits that long before an empty 200.
+TManipulador ResponderDepois(int ms) {
+  return [ms](const TRequisicaoRecebida&) {
+    TRespostaTeste r;
+    r.AtrasoMs = ms;
+    return r;
+  };
+}
+
 class HttpClienteTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -139,11 +148,7 @@ TEST_F(HttpClienteTest, SegueRedirecionamentoEDescomprimeGzip) {
 }
 
 TEST_F(HttpClienteTest, TempoEsgotadoEConexaoRecusada) {
-  TServidorTeste srv(TOpcoesServidor{false, "", "", ""}, [](const TRequisicaoRecebida&) {
-    TRespostaTeste r;
-    r.AtrasoMs = 3000;
-    return r;
-  });
+  TServidorTeste srv(TOpcoesServidor{false, "", "", ""}, ResponderDepois(3000));
   THttpRequisicao r = Req(srv.Url("/lento"));
   r.TimeoutMs = 300;
   auto inicio = std::chrono::steady_clock::now();
@@ -250,11 +255,7 @@ TEST_F(HttpClienteTest, CorpoNaoSaiQuandoConexaoOuTlsFalham) {
 }
 
 TEST_F(HttpClienteTest, CancelamentoDizSeOPedidoJaSaiu) {
-  TServidorTeste srv(TOpcoesServidor{false, "", "", ""}, [](const TRequisicaoRecebida&) {
-    TRespostaTeste r;
-    r.AtrasoMs = 3000;
-    return r;
-  });
+  TServidorTeste srv(TOpcoesServidor{false, "", "", ""}, ResponderDepois(3000));
   THttpRequisicao r = Req(srv.Url("/"));
   r.Metodo = "POST";
   r.Corpo = "<lote/>";
