@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -30,20 +31,30 @@ bool IgualSemCaixa(const std::string& a, const std::string& b) {
          });
 }
 
+using TRelogio = std::chrono::steady_clock;
+
 // Everything one exchange needs from the callbacks.
 struct TContexto {
   const THttpRequisicao* Req = nullptr;
   THttpResposta* Resp = nullptr;
   std::string ErroSsl;  // why the SSL set-up failed, reported instead of libcurl's text
+  bool EnvioIniciado = false;  // a request started being written on an established connection
+  bool Parado = false;         // ended by TimeoutInatividadeMs
+  bool RecusouCertificado = false;  // the server refused the handshake with a fatal alert
+  curl_off_t Enviados = 0, Recebidos = 0;  // counts last seen by Acompanhar
+  TRelogio::time_point UltimaAtividade = TRelogio::now();
 };
 
 size_t ReceberCorpo(char* dados, size_t tamanho, size_t qtde, void* usuario) {
-  static_cast<TContexto*>(usuario)->Resp->Corpo.append(dados, tamanho * qtde);
+  auto* ctx = static_cast<TContexto*>(usuario);
+  ctx->UltimaAtividade = TRelogio::now();
+  ctx->Resp->Corpo.append(dados, tamanho * qtde);
   return tamanho * qtde;
 }
 
 size_t ReceberCabecalho(char* dados, size_t tamanho, size_t qtde, void* usuario) {
   auto* ctx = static_cast<TContexto*>(usuario);
+  ctx->UltimaAtividade = TRelogio::now();
   std::string linha(dados, tamanho * qtde);
   // A status line starts a new response (redirects, 100-continue): keep only
   // the headers of the last one.
@@ -53,6 +64,66 @@ size_t ReceberCabecalho(char* dados, size_t tamanho, size_t qtde, void* usuario)
     ctx->Resp->Cabecalhos.emplace_back(Aparar(linha.substr(0, p)), Aparar(linha.substr(p + 1)));
   }
   return tamanho * qtde;
+}
+
+// Right before each request is written, once the connection (proxy tunnel
+// and TLS included) is up.
+int AntesDoPedido(void* usuario, char*, char*, int, int) {
+  auto* ctx = static_cast<TContexto*>(usuario);
+  if (ctx->Req->Cancelamento && !ctx->Req->Cancelamento->IniciarEnvio()) return CURL_PREREQFUNC_ABORT;
+  ctx->EnvioIniciado = true;
+  ctx->UltimaAtividade = TRelogio::now();
+  return CURL_PREREQFUNC_OK;
+}
+
+// Called often while the exchange runs: ends it when cancelled or when
+// neither count has moved for longer than the stall limit.
+int Acompanhar(void* usuario, curl_off_t, curl_off_t recebidos, curl_off_t, curl_off_t enviados) {
+  auto* ctx = static_cast<TContexto*>(usuario);
+  const THttpRequisicao& req = *ctx->Req;
+  if (req.Cancelamento && req.Cancelamento->Cancelado()) return 1;
+  if (!ctx->EnvioIniciado || req.TimeoutInatividadeMs <= 0) return 0;
+  const auto agora = TRelogio::now();
+  if (recebidos != ctx->Recebidos || enviados != ctx->Enviados) {
+    ctx->Recebidos = recebidos;
+    ctx->Enviados = enviados;
+    ctx->UltimaAtividade = agora;
+    return 0;
+  }
+  if (agora - ctx->UltimaAtividade >= std::chrono::milliseconds(req.TimeoutInatividadeMs)) {
+    ctx->Parado = true;
+    return 1;
+  }
+  return 0;
+}
+
+// Runs the transfer through a multi handle so the callbacks above are called
+// at least every esperaMs even when nothing moves.
+CURLcode Transferir(CURL* c, int esperaMs) {
+  std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), &curl_multi_cleanup);
+  if (!multi) return CURLE_OUT_OF_MEMORY;
+  CURLM* m = multi.get();
+  if (curl_multi_add_handle(m, c) != CURLM_OK) return CURLE_FAILED_INIT;
+  CURLcode rc = CURLE_OK;
+  for (;;) {
+    int ativos = 0;
+    if (curl_multi_perform(m, &ativos) != CURLM_OK) {
+      rc = CURLE_FAILED_INIT;
+      break;
+    }
+    if (ativos == 0) {
+      int restantes = 0;
+      while (CURLMsg* msg = curl_multi_info_read(m, &restantes))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == c) rc = msg->data.result;
+      break;
+    }
+    if (curl_multi_poll(m, nullptr, 0, esperaMs, nullptr) != CURLM_OK) {
+      rc = CURLE_FAILED_INIT;
+      break;
+    }
+  }
+  curl_multi_remove_handle(m, c);
+  return rc;
 }
 
 // Adds every certificate file of a folder to the verification store.
@@ -85,10 +156,42 @@ void AdicionarPastaCA(X509_STORE* store, const std::string& pasta) {
   }
 }
 
+// Where each SSL_CTX keeps the exchange it belongs to.
+int IndiceContexto() {
+  static const int indice = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+  return indice;
+}
+
+// With TLS 1.3 the client finishes its side of the handshake, and libcurl
+// writes the request, before the server has judged the client certificate;
+// a refusal then arrives as one of these alerts, and the server never read
+// the request.
+void ObservarAlerta(const SSL* ssl, int onde, int valor) {
+  if (!(onde & SSL_CB_READ_ALERT) || (valor >> 8) != SSL3_AL_FATAL) return;
+  switch (valor & 0xff) {
+    case SSL_AD_HANDSHAKE_FAILURE:
+    case SSL_AD_BAD_CERTIFICATE:
+    case SSL_AD_UNSUPPORTED_CERTIFICATE:
+    case SSL_AD_CERTIFICATE_REVOKED:
+    case SSL_AD_CERTIFICATE_EXPIRED:
+    case SSL_AD_CERTIFICATE_UNKNOWN:
+    case SSL_AD_UNKNOWN_CA:
+    case SSL_AD_ACCESS_DENIED:
+    case SSL_AD_DECRYPT_ERROR:
+    case SSL_AD_CERTIFICATE_REQUIRED:
+      if (auto* ctx = static_cast<TContexto*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), IndiceContexto())))
+        ctx->RecusouCertificado = true;
+      break;
+    default: break;
+  }
+}
+
 CURLcode ConfigurarContextoSsl(CURL*, void* sslCtx, void* usuario) {
   auto* ctx = static_cast<TContexto*>(usuario);
   auto* ssl = static_cast<SSL_CTX*>(sslCtx);
   const THttpRequisicao& req = *ctx->Req;
+  SSL_CTX_set_ex_data(ssl, IndiceContexto(), ctx);
+  SSL_CTX_set_info_callback(ssl, &ObservarAlerta);
   if (req.PermitirRenegociacaoLegada) SSL_CTX_set_options(ssl, SSL_OP_LEGACY_SERVER_CONNECT);
   if (X509_STORE* store = SSL_CTX_get_cert_store(ssl)) {
     for (const auto& pasta : req.PastasCA) AdicionarPastaCA(store, pasta);
@@ -130,6 +233,26 @@ std::string THttpResposta::Cabecalho(const std::string& nome) const {
   return {};
 }
 
+bool THttpCancelamento::Cancelar() {
+  std::lock_guard trava(FMutex);
+  FCancelado = true;
+  return FEnvioIniciado;
+}
+
+bool THttpCancelamento::Cancelado() const {
+  std::lock_guard trava(FMutex);
+  return FCancelado;
+}
+
+bool THttpCancelamento::IniciarEnvio() {
+  std::lock_guard trava(FMutex);
+  if (FCancelado) return false;
+  FEnvioIniciado = true;
+  return true;
+}
+
+bool ErroDeCancelamento(int codigoErro) { return codigoErro == CURLE_ABORTED_BY_CALLBACK; }
+
 bool ErroDeTimeout(int codigoErro) { return codigoErro == CURLE_OPERATION_TIMEDOUT; }
 
 bool ErroDeCertificadoServidor(int codigoErro) {
@@ -148,7 +271,9 @@ THttpResposta ExecutarHttp(const THttpRequisicao& req) {
   CURL* c = curl.get();
 
   THttpResposta resp;
-  TContexto ctx{&req, &resp, {}};
+  TContexto ctx;
+  ctx.Req = &req;
+  ctx.Resp = &resp;
   char erro[CURL_ERROR_SIZE] = {0};
 
   curl_easy_setopt(c, CURLOPT_URL, req.Url.c_str());
@@ -160,6 +285,14 @@ THttpResposta ExecutarHttp(const THttpRequisicao& req) {
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &ctx);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, req.TimeoutConexaoMs);
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, req.TimeoutMs);
+  curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, &AntesDoPedido);
+  curl_easy_setopt(c, CURLOPT_PREREQDATA, &ctx);
+  const bool acompanhar = req.TimeoutInatividadeMs > 0 || req.Cancelamento;
+  if (acompanhar) {
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Acompanhar);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &ctx);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  }
 
   const bool comCorpo = !req.Corpo.empty() || req.Metodo == "POST" || req.Metodo == "PUT";
   if (req.Metodo == "GET" && !comCorpo) {
@@ -212,14 +345,28 @@ THttpResposta ExecutarHttp(const THttpRequisicao& req) {
     curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, req.ProxySenha.c_str());
   }
 
-  CURLcode rc = curl_easy_perform(c);
+  // Checked often enough to end a stall within a few milliseconds of its limit.
+  const int espera = !acompanhar ? 1000
+                     : req.TimeoutInatividadeMs > 0
+                         ? static_cast<int>(std::clamp(req.TimeoutInatividadeMs / 20, 5L, 50L))
+                         : 50;
+  CURLcode rc = Transferir(c, espera);
   long status = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   resp.Status = status;
   char* urlFinal = nullptr;
   if (curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &urlFinal) == CURLE_OK && urlFinal)
     resp.UrlFinal = urlFinal;
-  if (rc != CURLE_OK) {
+  // A handshake the server refused, with nothing received, never let the
+  // request reach the server's application.
+  const bool nadaRecebido = resp.Status == 0 && resp.Corpo.empty() && resp.Cabecalhos.empty();
+  resp.CorpoEnviado = ctx.EnvioIniciado && !(ctx.RecusouCertificado && nadaRecebido && rc != CURLE_OK);
+  resp.RespostaCompleta = rc == CURLE_OK;
+  if (rc == CURLE_ABORTED_BY_CALLBACK && ctx.Parado) {
+    resp.CodigoErro = CURLE_OPERATION_TIMEDOUT;
+    resp.DescErro = "Tempo esgotado: nenhum byte enviado ou recebido em " +
+                    std::to_string(req.TimeoutInatividadeMs) + " ms";
+  } else if (rc != CURLE_OK) {
     resp.CodigoErro = rc;
     resp.DescErro = !ctx.ErroSsl.empty() ? ctx.ErroSsl : (erro[0] ? erro : curl_easy_strerror(rc));
   }

@@ -4,6 +4,8 @@
 // THttpRequisicao and reads a THttpResposta; nothing is kept between calls.
 // The server's certificate is always verified unless a caller turns it off.
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,14 +14,40 @@ namespace zelt {
 
 enum class TVersaoTls { Padrao, TLSv1_0, TLSv1_1, TLSv1_2, TLSv1_3 };
 
+// Shared between the thread running exchanges and another one that may cancel
+// them. Once cancelled it stays so: a request not yet written is never sent,
+// and an exchange under way ends with ErroDeCancelamento.
+class THttpCancelamento {
+ public:
+  // Cancels; true when a request had already started to be written (once the
+  // connection was up), so its body may have reached the server. When false,
+  // no body byte ever leaves through this object.
+  bool Cancelar();
+  bool Cancelado() const;
+  // Called right before a request is written: false when cancelled (nothing
+  // is sent), otherwise remembers that one started.
+  bool IniciarEnvio();
+
+ private:
+  mutable std::mutex FMutex;
+  bool FCancelado = false;
+  bool FEnvioIniciado = false;
+};
+
 struct THttpRequisicao {
   std::string Metodo = "GET";  // any verb; a body is sent when not empty or Metodo is POST/PUT
   std::string Url;
   std::vector<std::string> Cabecalhos;  // "Nome: valor", sent in this order
   std::string Corpo;
 
-  long TimeoutConexaoMs = 10000;  // establishing the connection
+  long TimeoutConexaoMs = 10000;  // establishing the connection (TCP, proxy, TLS)
   long TimeoutMs = 0;             // whole exchange; 0 = no limit
+  // Once the request starts going out: longest stall with no byte sent or
+  // received, reported as a time-out (ErroDeTimeout); 0 = no limit. A reply
+  // that keeps arriving is read to the end however long it takes.
+  long TimeoutInatividadeMs = 0;
+  // Optional: lets another thread cancel this exchange (see THttpCancelamento).
+  std::shared_ptr<THttpCancelamento> Cancelamento;
 
   // Redirects are followed only when asked; the final address is reported.
   bool SeguirRedirecionamentos = false;
@@ -62,6 +90,12 @@ struct THttpResposta {
   std::string UrlFinal;  // after redirects
   int CodigoErro = 0;    // libcurl's code; 0 = the exchange completed
   std::string DescErro;  // libcurl's detailed text when CodigoErro != 0
+  // The request started going out over an established connection, so its
+  // body may have reached the server. Always false when resolving,
+  // connecting or the TLS handshake failed (untrusted server, client
+  // certificate refused) and when the exchange was cancelled before.
+  bool CorpoEnviado = false;
+  bool RespostaCompleta = false;  // the last response was read to its end (CodigoErro == 0)
 
   bool Falhou() const { return CodigoErro != 0; }
   // First header of that name (case-insensitive), or empty.
@@ -72,6 +106,7 @@ struct THttpResposta {
 bool ErroDeTimeout(int codigoErro);
 bool ErroDeCertificadoServidor(int codigoErro);
 bool ErroDeConexao(int codigoErro);
+bool ErroDeCancelamento(int codigoErro);  // ended through THttpRequisicao::Cancelamento
 
 // Runs one exchange; never throws for network or HTTP failures (they are in
 // the result), only for a request that cannot be set up at all.

@@ -42,15 +42,19 @@ void TDFeHttpWinHttp::PrepararRequisicao() {
 
 void TDFeHttpWinHttp::Execute() {
   PrepararRequisicao();
+  const auto copiarCodigos = [this] {
+    HTTPResultCode = FReqResp->HTTPResultCode;
+    InternalErrorCode = FReqResp->InternalErrorCode;
+    CorpoEnviado = FReqResp->CorpoEnviado;
+    RespostaCompleta = FReqResp->RespostaCompleta;
+  };
   try {
     FReqResp->Execute();
   } catch (...) {
-    HTTPResultCode = FReqResp->HTTPResultCode;
-    InternalErrorCode = FReqResp->InternalErrorCode;
+    copiarCodigos();
     throw;
   }
-  HTTPResultCode = FReqResp->HTTPResultCode;
-  InternalErrorCode = FReqResp->InternalErrorCode;
+  copiarCodigos();
   DataResp = FReqResp->DataResp;
   HeaderResp = FReqResp->HeaderResp;
 }

@@ -20,7 +20,7 @@ class TDFeHttpWinHttp : public TDFeSSLHttpClass {
   std::string LastErrorDesc() const override { return FReqResp->LastErrorDesc(); }
   // Raises EZeltWinReqResp on a failed step.
   void Execute() override;
-  void Abortar() override { FReqResp->Abortar(); }
+  bool Abortar() override { return FReqResp->Abortar(); }
   std::unique_ptr<TDFeSSLHttpClass> NovoTransporte() const override;
   std::string NomeClasse() const override { return "TDFeHttpWinHttp"; }
 

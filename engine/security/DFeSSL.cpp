@@ -242,6 +242,7 @@ std::string TDFeSSL::Enviar(std::string& ConteudoXML, const std::string& AURL, c
                             bool AValidateReturnCode) {
   FHTTPResultCode = 0;
   FInternalErrorCode = 0;
+  FUltimoEnvio = {};
   if (FUseCertificateHTTP) CarregarCertificadoSeNecessario();
   const std::string mime = AMimeType.empty() ? "application/soap+xml; charset=utf-8" : AMimeType;
 
@@ -253,10 +254,12 @@ std::string TDFeSSL::Enviar(std::string& ConteudoXML, const std::string& AURL, c
           FSSLHttpClass->Trocar(ConteudoXML, AURL, ASoapAction, mime, AAuthorizationHeader, AValidateReturnCode);
       FHTTPResultCode = FSSLHttpClass->HTTPResultCode;
       FInternalErrorCode = FSSLHttpClass->InternalErrorCode;
+      FUltimoEnvio = FSSLHttpClass->UltimoEnvio();
       return resp;
     } catch (...) {
       FHTTPResultCode = FSSLHttpClass->HTTPResultCode;
       FInternalErrorCode = FSSLHttpClass->InternalErrorCode;
+      FUltimoEnvio = FSSLHttpClass->UltimoEnvio();
       throw;
     }
   }
@@ -268,12 +271,14 @@ std::string TDFeSSL::Enviar(std::string& ConteudoXML, const std::string& AURL, c
     bool Pronto = false;
     std::string Resposta, Erro;
     int Status = 0, Interno = 0;
+    TResultadoEnvio Envio;
   };
   auto estado = std::make_shared<TEstado>();
   std::shared_ptr<TDFeSSLHttpClass> transporte = FSSLHttpClass->NovoTransporte();
   transporte->CapturarConfiguracao(FUseCertificateHTTP);
   std::thread([estado, transporte, trava = FTravaEnvio, dados = ConteudoXML, AURL, ASoapAction, mime] {
     std::string resp, erro;
+    TResultadoEnvio envio;
     {
       std::lock_guard l(*trava);
       try {
@@ -281,12 +286,14 @@ std::string TDFeSSL::Enviar(std::string& ConteudoXML, const std::string& AURL, c
       } catch (const std::exception& e) {
         erro = e.what();
       }
+      envio = transporte->UltimoEnvio();
     }
     std::lock_guard l(estado->Mutex);
     estado->Resposta = std::move(resp);
     estado->Erro = std::move(erro);
     estado->Status = transporte->HTTPResultCode;
     estado->Interno = transporte->InternalErrorCode;
+    estado->Envio = std::move(envio);
     estado->Pronto = true;
   }).detach();
 
@@ -307,8 +314,12 @@ std::string TDFeSSL::Enviar(std::string& ConteudoXML, const std::string& AURL, c
     erro = estado->Erro;
     FHTTPResultCode = estado->Status;
     FInternalErrorCode = estado->Interno;
+    FUltimoEnvio = estado->Envio;
   } else {
-    transporte->Abortar();
+    // Abortar answers whether the request had started going out; if not, it
+    // never will, so the answer is final even though the thread runs on.
+    const bool corpoEnviado = transporte->Abortar();
+    FUltimoEnvio = {corpoEnviado, false, 12002, "Timeout - Não foi possível obter a resposta do servidor"};
   }
   if (!erro.empty()) throw EZeltDFeException("Erro na thread de envio: " + erro);
   if (resposta.empty()) throw EZeltDFeException("Timeout - Não foi possível obter a resposta do servidor");
@@ -319,15 +330,18 @@ std::string TDFeSSL::HTTPExecutar(const std::string& ADados, const std::string& 
   std::lock_guard trava(*FTravaEnvio);
   FHTTPResultCode = 0;
   FInternalErrorCode = 0;
+  FUltimoEnvio = {};
   FSSLHttpClass->CapturarConfiguracao(AUsarCertificado);
   try {
     std::string resp = FSSLHttpClass->Trocar(ADados, AURL, "", "", "", false);
     FHTTPResultCode = FSSLHttpClass->HTTPResultCode;
     FInternalErrorCode = FSSLHttpClass->InternalErrorCode;
+    FUltimoEnvio = FSSLHttpClass->UltimoEnvio();
     return resp;
   } catch (...) {
     FHTTPResultCode = FSSLHttpClass->HTTPResultCode;
     FInternalErrorCode = FSSLHttpClass->InternalErrorCode;
+    FUltimoEnvio = FSSLHttpClass->UltimoEnvio();
     throw;
   }
 }

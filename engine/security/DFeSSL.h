@@ -42,6 +42,15 @@ using TOnPedirPIN = std::function<std::optional<std::string>(const TPedidoPIN&)>
 // (empty when the user cancels). The application answers it with its dialog.
 using TOnSelecionarCertificado = std::function<std::string(const TListaCertificados&)>;
 
+// What the last exchange got through, for a caller deciding whether a
+// request that failed may be sent again.
+struct TResultadoEnvio {
+  bool CorpoEnviado = false;      // some of the request body may have reached the server: do not resend blindly
+  bool RespostaCompleta = false;  // the server's reply was read to its end (whatever its HTTP status)
+  int CodigoErro = 0;             // the transport's code (InternalErrorCode, 12002 = time-out); 0 = no failure on the way
+  std::string DescErro;           // the transport's text for that failure, empty when none
+};
+
 class TDFeSSL : public ISSLForwarding {
  public:
   TDFeSSL();
@@ -139,6 +148,10 @@ class TDFeSSL : public ISSLForwarding {
   // --- Result of the last exchange ---
   int HTTPResultCode() const { return FHTTPResultCode; }
   int InternalErrorCode() const { return FInternalErrorCode; }
+  // After Enviar, failed or not: whether the request
+  // body may have reached the server. Connection, name and TLS failures
+  // (untrusted server, refused client certificate) leave CorpoEnviado false.
+  const TResultadoEnvio& UltimoEnvio() const { return FUltimoEnvio; }
 
   // --- Operations ---
   // Posts ConteudoXML (GET when empty) and returns the reply text; any failure
@@ -197,6 +210,7 @@ class TDFeSSL : public ISSLForwarding {
 
   int FHTTPResultCode = 0;
   int FInternalErrorCode = 0;
+  TResultadoEnvio FUltimoEnvio;
   // Held for each whole exchange; shared with a worker thread that may
   // outlive the call (and the facade) after its deadline passed.
   std::shared_ptr<std::mutex> FTravaEnvio;

@@ -15,6 +15,12 @@ void TDFeSSLHttpClass::PrepararRequisicao() {
   HeaderResp.clear();
   HTTPResultCode = 0;
   InternalErrorCode = 0;
+  CorpoEnviado = false;
+  RespostaCompleta = false;
+}
+
+TResultadoEnvio TDFeSSLHttpClass::UltimoEnvio() const {
+  return {CorpoEnviado, RespostaCompleta, InternalErrorCode, LastErrorDesc()};
 }
 
 void TDFeSSLHttpClass::Execute() { PrepararRequisicao(); }

@@ -32,7 +32,9 @@ class TDFeSSLHttpClass {
   virtual void PrepararRequisicao();  // clears the reply and both codes
   virtual std::string LastErrorDesc() const { return ""; }
   virtual void Execute();  // base: PrepararRequisicao only
-  virtual void Abortar() {}
+  // From another thread: ends the exchange under way. True when its request
+  // had already started going out (the body may have reached the server).
+  virtual bool Abortar() { return false; }
   // A new transport of the same class, for a worker thread.
   virtual std::unique_ptr<TDFeSSLHttpClass> NovoTransporte() const;
   virtual std::string NomeClasse() const { return "TDFeSSLHttpClass"; }
@@ -61,6 +63,11 @@ class TDFeSSLHttpClass {
   std::string SoapAction;
   int HTTPResultCode = 0;
   int InternalErrorCode = 0;
+  bool CorpoEnviado = false;      // some of DataReq may have reached the server
+  bool RespostaCompleta = false;  // the reply was read to its end
+
+  // What the last exchange got through (see TResultadoEnvio).
+  TResultadoEnvio UltimoEnvio() const;
 
  protected:
   TDFeSSL& FpDFeSSL;

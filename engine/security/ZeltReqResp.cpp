@@ -99,8 +99,9 @@ void TZeltWinReqResp::Clear() {
   HTTPResultCode = 0;
   InternalErrorCode = 0;
   TimeOut = 10000;
+  CorpoEnviado = false;
+  RespostaCompleta = false;
   FDescricao.clear();
-  FAbortado = false;
 }
 
 std::string TZeltWinReqResp::LastErrorDesc() const {
@@ -138,10 +139,13 @@ THttpRequisicao TZeltWinReqResp::Montar(const std::string& url) const {
   // libcurl's own Accept, which WinHTTP never sends (an empty value removes it).
   r.Cabecalhos.push_back("Accept:");
 
+  // TimeOut bounds connecting and stalls; a reply that keeps arriving is read
+  // to its end, so a slow but healthy reception is not cut short.
   if (TimeOut > 0) {
     r.TimeoutConexaoMs = TimeOut;
-    r.TimeoutMs = TimeOut;
+    r.TimeoutInatividadeMs = TimeOut;
   }
+  r.Cancelamento = FCancelamento;
   r.SeguirRedirecionamentos = false;  // followed here, by our own rules
   r.VerificarServidor = true;
   r.PastasCA = PastasCA;
@@ -186,6 +190,8 @@ void TZeltWinReqResp::Execute() {
   HTTPResultCode = 0;
   InternalErrorCode = 0;
   Redirecionamentos = 0;
+  CorpoEnviado = false;
+  RespostaCompleta = false;
   FDescricao.clear();
 
   if (AplicaProtocolo() && Separar(Url).Esquema == "https" &&
@@ -196,10 +202,12 @@ void TZeltWinReqResp::Execute() {
 
   std::string url = Url;
   for (;;) {
-    if (FAbortado) throw EZeltWinReqResp("Conexão foi abortada");
+    if (FCancelamento->Cancelado()) throw EZeltWinReqResp("Conexão foi abortada");
     FUltima = Montar(url);
     const THttpResposta resp = ExecutarHttp(FUltima);
-    if (FAbortado) throw EZeltWinReqResp("Conexão foi abortada");
+    CorpoEnviado = CorpoEnviado || resp.CorpoEnviado;
+    RespostaCompleta = resp.RespostaCompleta;
+    if (FCancelamento->Cancelado()) throw EZeltWinReqResp("Conexão foi abortada");
     if (resp.Falhou()) {
       InternalErrorCode = CodigoInterno(resp.CodigoErro);
       FDescricao = resp.DescErro;

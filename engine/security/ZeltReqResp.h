@@ -4,7 +4,7 @@
 // our own redirect rules and Portuguese failure texts. The server's
 // certificate is verified against the system's authorities plus the CA
 // folders given.
-#include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,13 +28,17 @@ class TZeltWinReqResp {
   virtual ~TZeltWinReqResp() = default;
 
   // Back to the start: GET, "text/html", charsets "utf-8", no SOAP action,
-  // no certificate, no redirections, codes 0, time-out 10000.
+  // no certificate, no redirections, codes 0, time-out 10000. An abort stays.
   void Clear();
   // Runs the exchange, following redirects (at most 10); raises
-  // EZeltWinReqResp on a failed step.
+  // EZeltWinReqResp on a failed step. TimeOut limits establishing each
+  // connection and any stall with no byte sent or received, not the whole
+  // exchange.
   void Execute();
-  // From another thread: the exchange under way ends as aborted.
-  void Abortar() { FAbortado = true; }
+  // From another thread: the exchange under way ends as aborted, and so does
+  // any later one of this object. True when a request had already started
+  // going out (its body may have reached the server); when false, none will.
+  bool Abortar() { return FCancelamento->Cancelar(); }
   // "Erro: <code> - <text>" for the internal error code, or the text of a
   // step that failed before reaching the server; empty when none.
   std::string LastErrorDesc() const;
@@ -58,6 +62,11 @@ class TZeltWinReqResp {
   int HTTPResultCode = 0;
   int InternalErrorCode = 0;
   int Redirecionamentos = 0;
+  // Of the last Execute: some request body may have reached the server (a
+  // request started going out over an established connection), and the
+  // last reply was read to its end.
+  bool CorpoEnviado = false;
+  bool RespostaCompleta = false;
   // The last request handed to libcurl (tests read the proxy settings here).
   const THttpRequisicao& UltimaRequisicao() const { return FUltima; }
 
@@ -71,7 +80,7 @@ class TZeltWinReqResp {
 
   std::string FAgente;
   std::string FDescricao;  // detail of the failure behind InternalErrorCode
-  std::atomic<bool> FAbortado{false};
+  std::shared_ptr<THttpCancelamento> FCancelamento = std::make_shared<THttpCancelamento>();
   THttpRequisicao FUltima;
 };
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "common/HttpCliente.h"
 #include "PkiTeste.h"
@@ -31,6 +32,15 @@ std::string Gzip(const std::string& texto) {
   saida.resize(z.total_out);
   deflateEnd(&z);
   return saida;
+}
+
+// Reads the request, then waits that long before an empty 200.
+TManipulador ResponderDepois(int ms) {
+  return [ms](const TRequisicaoRecebida&) {
+    TRespostaTeste r;
+    r.AtrasoMs = ms;
+    return r;
+  };
 }
 
 class HttpClienteTest : public ::testing::Test {
@@ -138,11 +148,7 @@ TEST_F(HttpClienteTest, SegueRedirecionamentoEDescomprimeGzip) {
 }
 
 TEST_F(HttpClienteTest, TempoEsgotadoEConexaoRecusada) {
-  TServidorTeste srv(TOpcoesServidor{false, "", "", ""}, [](const TRequisicaoRecebida&) {
-    TRespostaTeste r;
-    r.AtrasoMs = 3000;
-    return r;
-  });
+  TServidorTeste srv(TOpcoesServidor{false, "", "", ""}, ResponderDepois(3000));
   THttpRequisicao r = Req(srv.Url("/lento"));
   r.TimeoutMs = 300;
   auto inicio = std::chrono::steady_clock::now();
@@ -171,4 +177,110 @@ TEST_F(HttpClienteTest, ProxyComUsuarioChegaAoProxy) {
   auto q = proxy.Recebidas().at(0);
   EXPECT_EQ(q.Caminho, "http://servico.exemplo/recurso");
   EXPECT_EQ(q.Cabecalho("Proxy-Authorization"), "Basic dXN1YXJpbzpzZW5oYQ==");
+}
+
+TEST_F(HttpClienteTest, InatividadeLimitaParadasNaoARespostaQueContinuaChegando) {
+  TServidorTeste srv(TOpcoesServidor{false, "", "", ""}, [](const TRequisicaoRecebida& q) {
+    TRespostaTeste r{200, "", {}, std::string(400, 'r')};
+    if (q.Caminho == "/parado") r.AtrasoMs = 3000;
+    if (q.Caminho == "/constante") {
+      r.Pedacos = 8;  // about 1 s in all, never 400 ms without a byte
+      r.IntervaloMs = 150;
+    }
+    return r;
+  });
+  THttpRequisicao r = Req(srv.Url("/constante"));
+  r.Metodo = "POST";
+  r.Corpo = "<lote/>";
+  r.TimeoutInatividadeMs = 400;
+  auto inicio = std::chrono::steady_clock::now();
+  auto resp = ExecutarHttp(r);
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+  ASSERT_FALSE(resp.Falhou()) << resp.DescErro;
+  EXPECT_EQ(resp.Corpo, std::string(400, 'r'));
+  EXPECT_GE(ms, 1000);
+  EXPECT_TRUE(resp.CorpoEnviado);
+  EXPECT_TRUE(resp.RespostaCompleta);
+
+  // The server reads the whole request, then stops.
+  r.Url = srv.Url("/parado");
+  r.TimeoutInatividadeMs = 300;
+  inicio = std::chrono::steady_clock::now();
+  resp = ExecutarHttp(r);
+  ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+  EXPECT_TRUE(zelt::ErroDeTimeout(resp.CodigoErro)) << resp.DescErro;
+  EXPECT_GE(ms, 300);
+  EXPECT_LT(ms, 800);
+  EXPECT_TRUE(resp.CorpoEnviado);
+  EXPECT_FALSE(resp.RespostaCompleta);
+  EXPECT_EQ(srv.Recebidas().at(1).Corpo, "<lote/>");
+}
+
+TEST_F(HttpClienteTest, CorpoNaoSaiQuandoConexaoOuTlsFalham) {
+  TServidorTeste srv(Tls(true), [](const TRequisicaoRecebida&) { return TRespostaTeste{}; });
+  int fechada;
+  {
+    TServidorTeste temporario(TOpcoesServidor{false, "", "", ""}, [](const TRequisicaoRecebida&) {
+      return TRespostaTeste{};
+    });
+    fechada = temporario.Porta();
+  }
+  struct Caso {
+    const char* nome;
+    std::string url;
+    bool comCa;
+    zelt::TVersaoTls tls;
+  } casos[] = {
+      {"conexão recusada", "http://127.0.0.1:" + std::to_string(fechada) + "/", true, zelt::TVersaoTls::Padrao},
+      {"servidor desconhecido", srv.Url("/"), false, zelt::TVersaoTls::Padrao},
+      // The refusal comes inside the handshake...
+      {"sem certificado do cliente, TLS 1.2", srv.Url("/"), true, zelt::TVersaoTls::TLSv1_2},
+      // ...or, with TLS 1.3, after libcurl already wrote the request.
+      {"sem certificado do cliente, TLS 1.3", srv.Url("/"), true, zelt::TVersaoTls::TLSv1_3},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    THttpRequisicao r = Req(c.url);
+    if (!c.comCa) r.PastasCA.clear();
+    r.TlsMinima = r.TlsMaxima = c.tls;
+    r.Metodo = "POST";
+    r.Corpo = "<lote/>";
+    r.TimeoutInatividadeMs = 2000;
+    auto resp = ExecutarHttp(r);
+    EXPECT_TRUE(resp.Falhou());
+    EXPECT_FALSE(resp.CorpoEnviado) << resp.DescErro;
+    EXPECT_FALSE(resp.RespostaCompleta);
+  }
+  EXPECT_EQ(srv.QuantidadeRecebida(), 0u);
+}
+
+TEST_F(HttpClienteTest, CancelamentoDizSeOPedidoJaSaiu) {
+  TServidorTeste srv(TOpcoesServidor{false, "", "", ""}, ResponderDepois(3000));
+  THttpRequisicao r = Req(srv.Url("/"));
+  r.Metodo = "POST";
+  r.Corpo = "<lote/>";
+
+  // Cancelled before: nothing leaves.
+  r.Cancelamento = std::make_shared<zelt::THttpCancelamento>();
+  EXPECT_FALSE(r.Cancelamento->Cancelar());
+  auto resp = ExecutarHttp(r);
+  EXPECT_TRUE(zelt::ErroDeCancelamento(resp.CodigoErro)) << resp.DescErro;
+  EXPECT_FALSE(resp.CorpoEnviado);
+  EXPECT_EQ(srv.QuantidadeRecebida(), 0u);
+
+  // Cancelled while the server works on it: the request had left.
+  r.Cancelamento = std::make_shared<zelt::THttpCancelamento>();
+  bool jaSaira = false;
+  std::thread cancelar([&] {
+    while (srv.QuantidadeRecebida() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    jaSaira = r.Cancelamento->Cancelar();
+  });
+  auto inicio = std::chrono::steady_clock::now();
+  resp = ExecutarHttp(r);
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+  cancelar.join();
+  EXPECT_TRUE(zelt::ErroDeCancelamento(resp.CodigoErro)) << resp.DescErro;
+  EXPECT_TRUE(jaSaira);
+  EXPECT_TRUE(resp.CorpoEnviado);
+  EXPECT_LT(ms, 1000);
 }

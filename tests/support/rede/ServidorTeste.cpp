@@ -245,10 +245,13 @@ void TServidorTeste::Atender(int socket) {
     FRecebidas.push_back(req);
   }
   TRespostaTeste resp = FManipulador(req);
-  // The delay stays interruptible so a test that ends early does not wait for it.
-  auto fim = std::chrono::steady_clock::now() + std::chrono::milliseconds(resp.AtrasoMs);
-  while (!FParar && std::chrono::steady_clock::now() < fim)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Waits stay interruptible so a test that ends early does not wait for them.
+  const auto esperar = [this](int ms) {
+    auto fim = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!FParar && std::chrono::steady_clock::now() < fim)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  };
+  esperar(resp.AtrasoMs);
   if (resp.Fechar || FParar) return;
 
   std::string saida = "HTTP/1.1 " + std::to_string(resp.Status) + " " +
@@ -256,7 +259,15 @@ void TServidorTeste::Atender(int socket) {
   for (const auto& [n, v] : resp.Cabecalhos) saida += n + ": " + v + "\r\n";
   saida += "Content-Length: " + std::to_string(resp.Corpo.size()) + "\r\nConnection: close\r\n\r\n";
   saida += resp.Corpo;
-  canal.Escrever(saida);
+  if (resp.Pedacos <= 1) {
+    canal.Escrever(saida);
+    return;
+  }
+  const size_t pedaco = (saida.size() + static_cast<size_t>(resp.Pedacos) - 1) / static_cast<size_t>(resp.Pedacos);
+  for (size_t i = 0; i < saida.size() && !FParar; i += pedaco) {
+    if (i > 0) esperar(resp.IntervaloMs);
+    if (!canal.Escrever(saida.substr(i, pedaco))) return;
+  }
 }
 
 }  // namespace quarvo::teste

@@ -32,7 +32,11 @@ struct TRespostaTeste {
   std::string Motivo;  // reason phrase; a standard one when empty
   std::vector<std::pair<std::string, std::string>> Cabecalhos;  // Content-Length is added
   std::string Corpo;
-  int AtrasoMs = 0;  // waits before answering
+  int AtrasoMs = 0;  // waits before answering (after reading the whole request)
+  // When Pedacos > 1, the reply (status line, headers and body) goes out in
+  // that many pieces of about equal size, IntervaloMs apart.
+  int Pedacos = 0;
+  int IntervaloMs = 0;
   bool Fechar = false;  // closes the connection without answering
 };
 
