@@ -6,9 +6,9 @@
 #include <set>
 
 #include "Comandos.h"
-#include "DPrinc/TListasModel.h"
-#include "DPrinc/TNotasModel.h"
-#include "DPrinc/TdmPrinc.h"
+#include "data/TListasModel.h"
+#include "data/TNotasModel.h"
+#include "data/TdmPrinc.h"
 #include "DialogosCli.h"
 #include "SaidaCli.h"
 #include "SessaoCli.h"

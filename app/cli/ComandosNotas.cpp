@@ -6,11 +6,11 @@
 #include <QRegularExpression>
 
 #include "Comandos.h"
-#include "DPrinc/TListasModel.h"
-#include "DPrinc/TNotasModel.h"
-#include "DPrinc/TdmPrinc.h"
+#include "data/TListasModel.h"
+#include "data/TNotasModel.h"
+#include "data/TdmPrinc.h"
 #include "DialogosCli.h"
-#include "Rotinas/Rotinas.h"
+#include "text/Rotinas.h"
 #include "SaidaCli.h"
 #include "SessaoCli.h"
 #include "TabelaTexto.h"

@@ -1,6 +1,6 @@
 #include "SessaoCli.h"
 
-#include "DPrinc/TdmPrinc.h"
+#include "data/TdmPrinc.h"
 #include "DialogosCli.h"
 #include "SaidaCli.h"
 #include "core/EncerramentoSinais.h"

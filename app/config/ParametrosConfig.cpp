@@ -1,6 +1,6 @@
 #include "ParametrosConfig.h"
 
-#include "DPrinc/TdmPrinc.h"
+#include "data/TdmPrinc.h"
 #include "services/GeralConf.h"
 
 namespace quarvo {

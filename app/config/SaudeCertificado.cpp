@@ -10,9 +10,9 @@
 #include <QFile>
 #include <memory>
 
-#include "DPrinc/TListasModel.h"
-#include "DPrinc/TdmPrinc.h"
-#include "Rotinas/Rotinas.h"
+#include "data/TListasModel.h"
+#include "data/TdmPrinc.h"
+#include "text/Rotinas.h"
 #include "common/DateTime.h"
 #include "core/QtClock.h"
 #include "security/DFeSSL.h"

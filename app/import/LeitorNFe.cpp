@@ -6,7 +6,7 @@
 #include <QStringDecoder>
 #include <stdexcept>
 
-#include "Rotinas/Rotinas.h"
+#include "text/Rotinas.h"
 #include "common/Win1252.h"
 
 namespace quarvo {

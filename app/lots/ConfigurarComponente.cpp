@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "DPrinc/TdmPrinc.h"
+#include "data/TdmPrinc.h"
 #include "services/Configuracoes.h"
 
 namespace quarvo {

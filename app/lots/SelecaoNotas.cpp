@@ -2,9 +2,9 @@
 
 #include <QLocale>
 
-#include "DPrinc/TListasModel.h"
-#include "DPrinc/TNotasModel.h"
-#include "DPrinc/TdmPrinc.h"
+#include "data/TListasModel.h"
+#include "data/TNotasModel.h"
+#include "data/TdmPrinc.h"
 #include "core/DialogService.h"
 
 namespace quarvo {

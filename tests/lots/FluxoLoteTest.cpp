@@ -7,9 +7,9 @@
 #include <QSqlQuery>
 
 #include "AmbienteGNRE.h"
-#include "DPrinc/TListasModel.h"
-#include "DPrinc/TNotasModel.h"
-#include "DPrinc/TdmPrinc.h"
+#include "data/TListasModel.h"
+#include "data/TNotasModel.h"
+#include "data/TdmPrinc.h"
 #include "RecordingDialogService.h"
 #include "TempInstall.h"
 #include "lots/ConfigurarComponente.h"

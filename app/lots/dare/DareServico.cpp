@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "DPrinc/TdmPrinc.h"
+#include "data/TdmPrinc.h"
 #include "common/HttpCliente.h"
 
 namespace quarvo {

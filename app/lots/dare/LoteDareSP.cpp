@@ -4,9 +4,9 @@
 #include <QFile>
 #include <stdexcept>
 
-#include "DPrinc/TNotasModel.h"
-#include "DPrinc/TdmPrinc.h"
-#include "Rotinas/Rotinas.h"
+#include "data/TNotasModel.h"
+#include "data/TdmPrinc.h"
+#include "text/Rotinas.h"
 #include "core/DialogService.h"
 #include "core/QtClock.h"
 #include "lots/NotaGuia.h"
