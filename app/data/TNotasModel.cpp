@@ -106,4 +106,11 @@ void TNotasModel::Permutado(const std::vector<int>& ordem) {
   FSelec = std::move(novo);
 }
 
+std::vector<int> TNotasModel::IdsSelecionados() const {
+  std::vector<int> ids;
+  for (int i = 0; i < rowCount(); ++i)
+    if (Selec(i)) ids.push_back(Linha(i).Id);
+  return ids;
+}
+
 }  // namespace quarvo

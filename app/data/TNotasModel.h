@@ -31,6 +31,8 @@ class TNotasModel : public TTabelaModel<TNota> {
   // leaves the mark; unmarking is always allowed; setting the same value changes nothing.
   void SetSelec(int linha, bool marcado);
   int QtdeNotasSelec() const { return FQtdeSelec; }
+  // The ids of the marked notes, in list order.
+  std::vector<int> IdsSelecionados() const;
 
   // The SELEC column answers Qt::CheckStateRole; a refused mark returns false.
   QVariant data(const QModelIndex& idx, int role = Qt::DisplayRole) const override;

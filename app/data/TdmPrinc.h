@@ -79,6 +79,9 @@ class TdmPrinc {
   // Reopens fdNotas with the notes of one issuer emitted from `emisIni`
   // 00:00:00 to `emisFim` 23:59:59; `ufs` is a comma list of destination UFs
   // (empty: all). Every mark is cleared and QtdeNotasSelec becomes 0.
+  // The notes with these ids, in the order of `ids` (ids not found are left out);
+  // the open list (fdNotas) is not touched.
+  std::vector<TNota> NotasPorId(const std::vector<int>& ids);
   void PesqNotasEmissao(const QDate& emisIni, const QDate& emisFim, int idEmitente, const QString& ufs,
                         bool nfUfEmitente, bool nfGuiaProcessada);
   // The statement PesqNotasEmissao runs, one entry per line.

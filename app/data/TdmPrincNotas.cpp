@@ -1,6 +1,7 @@
 // Notes: the searches behind fdNotas, their writing, the guide situations
 // recorded from lot results, and the generators.
 #include <QRegularExpression>
+#include <algorithm>
 #include <QSqlRecord>
 #include <stdexcept>
 
@@ -95,6 +96,22 @@ void TdmPrinc::PesqNotasEmissao(const QDate& emisIni, const QDate& emisFim, int 
   q.bindValue(QStringLiteral(":ID_EMITENTE"), idEmitente);
   sql::Executar(q);
   FNotas->Abrir(LerNotas(q));
+}
+
+std::vector<TNota> TdmPrinc::NotasPorId(const std::vector<int>& ids) {
+  if (ids.empty()) return {};
+  QStringList lista;
+  for (int id : ids) lista << QString::number(id);
+  QSqlQuery q = sql::Preparar(
+      Conexao(), QStringLiteral("select %1 from NOTAS N\nwhere N.ID in (%2)").arg(kColunasNotas, lista.join(u',')));
+  sql::Executar(q);
+  std::vector<TNota> lidas = LerNotas(q);
+  std::vector<TNota> notas;
+  for (int id : ids) {
+    const auto it = std::find_if(lidas.begin(), lidas.end(), [id](const TNota& n) { return n.Id == id; });
+    if (it != lidas.end()) notas.push_back(*it);
+  }
+  return notas;
 }
 
 void TdmPrinc::GravarNota(const TNota& nota) {

@@ -20,12 +20,12 @@
 #include "lots/GerarGuias.h"
 #include "lots/GuiasRetModel.h"
 #include "lots/ResultadoLote.h"
+#include "lots/ServicoLotes.h"
 #include "lots/dare/LoteDareSP.h"
 
 namespace quarvo {
 namespace {
 
-const QString kCodEnvioDare = QStringLiteral("DARE-SP");
 
 QTableView* NovaGrade(QWidget* pai) {
   auto* grade = new QTableView(pai);
@@ -40,17 +40,15 @@ QTableView* NovaGrade(QWidget* pai) {
 
 }  // namespace
 
-TabLotesEnvio::TabLotesEnvio(TdmPrinc& dm, IDialogService& dialogos, TResultadoLote& resultado,
-                             TGuiasRetModel& guiasRet, TLoteDareSP& dare, zelt::TZeltGNRE& motor,
-                             std::function<void()> configurar, QWidget* parent)
+TabLotesEnvio::TabLotesEnvio(TdmPrinc& dm, IDialogService& dialogos, TServicoLotes& servico, QWidget* parent)
     : QWidget(parent),
       FDm(dm),
       FDialogos(dialogos),
-      FResultado(resultado),
-      FGuiasRet(guiasRet),
-      FDare(dare),
-      FMotor(motor),
-      FConfigurar(std::move(configurar)) {
+      FLotes(servico),
+      FResultado(servico.Resultado()),
+      FGuiasRet(servico.GuiasRet()),
+      FDare(servico.Dare()),
+      FMotor(servico.Motor()) {
   edNumLote = new QLineEdit(this);
   edNumLote->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), edNumLote));
@@ -170,7 +168,7 @@ bool TabLotesEnvio::ExisteLote() {
 
 bool TabLotesEnvio::LoteDareSP() const {
   const TLoteEnvioModel& lotes = *FDm.fdLoteEnvio();
-  return lotes.Linha(lotes.Atual()).CodEnvio.trimmed() == kCodEnvioDare;
+  return lotes.Linha(lotes.Atual()).CodEnvio.trimmed() == kCodEnvioDareSP;
 }
 
 int TabLotesEnvio::IdLoteAtual() const {
@@ -188,7 +186,7 @@ void TabLotesEnvio::btConsLoteClick() {
     ExibirGuiasDareSP(IdLoteAtual());
     return;
   }
-  FConfigurar();
+  FLotes.Configurar();
   ConsultarLote();
 }
 
@@ -228,7 +226,7 @@ bool TabLotesEnvio::ConsultarLote(int idLote) {
 void TabLotesEnvio::ExibirGuiasDareSP(int idLote) {
   FResultado.LimparGuiasRet();
   for (const TGuiaDareExibida& g : FDare.ExibirGuiasDareSP(idLote))
-    FResultado.AdicionarGuiaRet(g.NumeroNf, g.SerieNf, QString(), g.Valor.ToDouble(), kCodEnvioDare,
+    FResultado.AdicionarGuiaRet(g.NumeroNf, g.SerieNf, QString(), g.Valor.ToDouble(), kCodEnvioDareSP,
                                 QString(), g.DestUf, g.SituacaoGuia);
 }
 

@@ -21,16 +21,15 @@ class IDialogService;
 class TdmPrinc;
 class TGuiasRetModel;
 class TLoteDareSP;
+class TServicoLotes;
 class TResultadoLote;
 
 class TabLotesEnvio : public QWidget {
   Q_OBJECT
  public:
-  // `configurar` applies the stored settings to the engine (ConfigurarComponente);
-  // `motor` prints the guides of a GNRE lot through its linked printer.
-  TabLotesEnvio(TdmPrinc& dm, IDialogService& dialogos, TResultadoLote& resultado, TGuiasRetModel& guiasRet,
-                TLoteDareSP& dare, zelt::TZeltGNRE& motor, std::function<void()> configurar,
-                QWidget* parent = nullptr);
+  // The lot service queries results, lists returned guides and prints
+  // through its engine's linked printer.
+  TabLotesEnvio(TdmPrinc& dm, IDialogService& dialogos, TServicoLotes& lotes, QWidget* parent = nullptr);
 
   void btAbrirLoteEnvioClick();
   void btConsLoteClick();
@@ -68,11 +67,11 @@ class TabLotesEnvio : public QWidget {
 
   TdmPrinc& FDm;
   IDialogService& FDialogos;
+  TServicoLotes& FLotes;
   TResultadoLote& FResultado;
   TGuiasRetModel& FGuiasRet;
   TLoteDareSP& FDare;
   zelt::TZeltGNRE& FMotor;
-  std::function<void()> FConfigurar;
 };
 
 }  // namespace quarvo

@@ -14,20 +14,14 @@
 #include "config/SaudeCertificado.h"
 #include "core/DialogService.h"
 #include "gui/import/TabImportarXml.h"
-#include "lots/ConfigurarComponente.h"
-#include "lots/DadosLoteDm.h"
-#include "lots/EnvioLoteGNRE.h"
+#include "data/TNotasModel.h"
 #include "lots/ExecucaoMotor.h"
-#include "lots/GerarGuias.h"
-#include "lots/GuiasRetModel.h"
-#include "lots/ResultadoLote.h"
 #include "lots/SelecaoNotas.h"
-#include "lots/dare/LoteDareSP.h"
+#include "lots/ServicoLotes.h"
 #include "gui/lots/CheckedComboBox.h"
 #include "gui/lots/TabGeracaoGuia.h"
 #include "gui/lots/TabLotesEnvio.h"
 #include "gui/lots/TabRespostaWS.h"
-#include "print/ZeltGNREGuiaFR.h"
 #include "security/DFeSSL.h"
 #include "services/ZeltGNRE.h"
 
@@ -37,10 +31,7 @@ TfrmNotas::TfrmNotas(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       FDm(dm),
-      FDialogos(dialogos),
-      FZeltGNRE1(std::make_unique<zelt::TZeltGNRE>()) {
-  LigarDialogosCertificado(FZeltGNRE1->SSL(), FDialogos, this);
-  FImpressora = CriarImpressoraGuias(*FZeltGNRE1, FDm.DirApp().toStdString() + "/");
+      FDialogos(dialogos) {
   setWindowTitle(QStringLiteral("Gerador de GNRE - Quarvo Sistemas"));
   setFont(QFont(QStringLiteral("Tahoma"), 8));
 
@@ -52,27 +43,18 @@ TfrmNotas::TfrmNotas(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent)
   FPaginas->setGeometry(0, 0, 855, 423);
   FTabResposta = new TabRespostaWS(FPaginas);
 
-  // The lot workflows that drive the engine; the log box exists before the first line.
+  // The lot service drives the engine; the log box exists before the first line.
   FLog = new QPlainTextEdit(central);
-  FExecucao =
-      std::make_unique<TExecucaoMotor>(*FZeltGNRE1, [this](const QString& l) { ZeltGNRE1GerarLog(l); });
-  FExecucao->AoMudarOcupado = [this](bool ocupado) { DefinirMotorOcupado(ocupado); };
-  FDadosLote = std::make_unique<TDadosLoteDm>(FDm);
-  cdsGuiasRet =
-      std::make_unique<TGuiasRetModel>([this](const QString& c) { return FDm.getDescSituacaoGuia(c); });
-  const auto aoLog = [this](const QString& l) { FLog->appendPlainText(l); };
-  FEnvio = std::make_unique<TEnvioLoteGNRE>(*FDadosLote, *FZeltGNRE1, *FExecucao, FDialogos, aoLog,
-                                            [this] { ConfigurarComponente(); });
-  FResultado = std::make_unique<TResultadoLote>(
-      *FDadosLote, *FZeltGNRE1, *FExecucao, FDialogos, *cdsGuiasRet, aoLog,
-      [this](const QString& l) { FTabResposta->Detalhes()->appendPlainText(l); });
-  FDare = std::make_unique<TLoteDareSP>(FDm, FDialogos, aoLog);
+  FLotes = std::make_unique<TServicoLotes>(
+      FDm, FDialogos,
+      TSaidasLote{[this](const QString& l) { FLog->appendPlainText(l); },
+                  [this](const QString& l) { FTabResposta->Detalhes()->appendPlainText(l); }});
+  LigarDialogosCertificado(FLotes->Motor().SSL(), FDialogos, this);
+  FLotes->Execucao().AoMudarOcupado = [this](bool ocupado) { DefinirMotorOcupado(ocupado); };
 
   FTabImportar = new TabImportarXml(FDm, FDialogos, FPaginas);
   FTabGeracao = new TabGeracaoGuia(FDm, FDialogos, FPaginas);
-  FTabLotes = new TabLotesEnvio(
-      FDm, FDialogos, *FResultado, *cdsGuiasRet, *FDare, *FZeltGNRE1, [this] { ConfigurarComponente(); },
-      FPaginas);
+  FTabLotes = new TabLotesEnvio(FDm, FDialogos, *FLotes, FPaginas);
   FPaginas->addTab(FTabImportar, QStringLiteral("Importar XML"));
   FPaginas->addTab(FTabGeracao, QStringLiteral("Geração da Guia de Recolhimento"));
   FPaginas->addTab(FTabLotes, QStringLiteral("Lotes de Envio"));
@@ -133,7 +115,11 @@ void TfrmNotas::Log(const QString& msg) {
   FDm.GravarLog(msg);
 }
 
-bool TfrmNotas::MotorOcupado() const { return FExecucao->Ocupado(); }
+zelt::TZeltGNRE& TfrmNotas::GNRE() const { return FLotes->Motor(); }
+
+TGuiasRetModel& TfrmNotas::GuiasRet() const { return FLotes->GuiasRet(); }
+
+bool TfrmNotas::MotorOcupado() const { return FLotes->Execucao().Ocupado(); }
 
 void TfrmNotas::DefinirMotorOcupado(bool ocupado) {
   // Nothing that would start another engine call can be pressed meanwhile;
@@ -152,14 +138,7 @@ void TfrmNotas::closeEvent(QCloseEvent* ev) {
   FDialogos.Aviso(QStringLiteral("Aguarde o término da comunicação com o portal para fechar o programa."));
 }
 
-void TfrmNotas::ConfigurarComponente() {
-  zelt::TZeltGNRE& motor = *FZeltGNRE1;
-  quarvo::ConfigurarComponente(FDm, motor.Configuracoes(),
-                               {[&motor] { motor.SSL().DescarregarCertificado(); },
-                                [&motor](zelt::TSSLType t) { motor.SSL().SetSSLType(t); }});
-}
-
-void TfrmNotas::ZeltGNRE1GerarLog(const QString& linha) { FEnvio->ZeltGNRE1GerarLog(linha); }
+void TfrmNotas::ConfigurarComponente() { FLotes->Configurar(); }
 
 void TfrmNotas::btEnviarLoteClick() {
   // The guide tab has checked that a note is marked.
@@ -172,20 +151,16 @@ void TfrmNotas::btEnviarLoteClick() {
     bt->setEnabled(true);
     QGuiApplication::restoreOverrideCursor();
   });
-  if (FTabGeracao->cbUfs->Texto() == QLatin1String("SP")) {
-    const int id = FDare->EnviarLoteDareSP(FTabGeracao->Selecao().DadosEmitente());
-    if (id > 0) FTabLotes->ExibirGuiasDareSP(id);
-  } else {
-    EnviarLoteGNRE();
+  const TEnvioLote envio = FLotes->Enviar(FDm.fdNotas()->IdsSelecionados(), FTabGeracao->Selecao().DadosEmitente(),
+                                          FTabGeracao->cbUfs->Texto());
+  if (envio.IdLote > 0) {
+    if (envio.DareSP)
+      FTabLotes->ExibirGuiasDareSP(envio.IdLote);
+    else
+      FTabLotes->ConsultarLote(envio.IdLote);
   }
   FPaginas->setCurrentWidget(FTabLotes);
   FTabGeracao->AbrirNotas();
-}
-
-void TfrmNotas::EnviarLoteGNRE() {
-  TDadosEmitente emitente = FTabGeracao->Selecao().DadosEmitente();
-  const int id = FEnvio->EnviarLoteGNRE(FDadosLote->NotasSelecionadas(), emitente);
-  if (id > 0) FTabLotes->ConsultarLote(id);
 }
 
 void TfrmNotas::VerificarValidadeCertificado() {
@@ -203,7 +178,7 @@ void TfrmNotas::btConfigClick() {
   }
   TfrmConfig frmConfig(FDm, FDialogos, this);
   frmConfig.SelecionarCertificado = [this] {
-    return QString::fromStdString(FZeltGNRE1->SSL().SelecionarCertificado());
+    return QString::fromStdString(FLotes->Motor().SSL().SelecionarCertificado());
   };
   frmConfig.exec();
 }

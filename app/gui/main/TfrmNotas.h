@@ -1,8 +1,8 @@
 #pragma once
 // The main window: a shell that composes one widget per tab, the log box and
-// the "Configurações" button. It owns the GNRE engine component, relays every
-// engine log line to the log box and the log file, and sends the marked notes
-// as a lot ("Enviar Lote" of the guide tab).
+// the "Configurações" button. It owns the lot service (which owns the GNRE
+// engine component), shows its lines in the log box and sends the marked
+// notes through it ("Enviar Lote" of the guide tab).
 #include <QMainWindow>
 #include <memory>
 
@@ -23,12 +23,8 @@ class TabImportarXml;
 class TabGeracaoGuia;
 class TabLotesEnvio;
 class TabRespostaWS;
-class TDadosLoteDm;
-class TEnvioLoteGNRE;
-class TExecucaoMotor;
 class TGuiasRetModel;
-class TLoteDareSP;
-class TResultadoLote;
+class TServicoLotes;
 
 class TfrmNotas : public QMainWindow {
   Q_OBJECT
@@ -37,18 +33,16 @@ class TfrmNotas : public QMainWindow {
   ~TfrmNotas() override;
 
   // The GNRE engine component; its certificate picker and PIN requests are the window's dialogs.
-  zelt::TZeltGNRE& GNRE() const { return *FZeltGNRE1; }
+  zelt::TZeltGNRE& GNRE() const;
 
   // Shows a line in the log box and appends it to the log file.
   void Log(const QString& msg);
 
   // Applies the stored settings to the engine before each use of it.
   void ConfigurarComponente();
-  // Every engine log line: log box, log file, and the receipt of a lot being sent.
-  void ZeltGNRE1GerarLog(const QString& linha);
-  // "Enviar Lote": GNRE lot, or DARE-SP when the UF choice is exactly "SP".
+  // "Enviar Lote": the marked notes through the lot service, which picks GNRE
+  // or DARE-SP from the UF choice; the lot's result or guides are then shown.
   void btEnviarLoteClick();
-  void EnviarLoteGNRE();
 
   QTabWidget* Paginas() const { return FPaginas; }
   QPlainTextEdit* LogBox() const { return FLog; }
@@ -57,7 +51,7 @@ class TfrmNotas : public QMainWindow {
   TabGeracaoGuia* TabGeracao() const { return FTabGeracao; }
   TabLotesEnvio* TabLotes() const { return FTabLotes; }
   TabRespostaWS* TabResposta() const { return FTabResposta; }
-  TGuiasRetModel& GuiasRet() const { return *cdsGuiasRet; }
+  TGuiasRetModel& GuiasRet() const;
   // True while the engine talks to the portal.
   bool MotorOcupado() const;
 
@@ -74,15 +68,7 @@ class TfrmNotas : public QMainWindow {
 
   TdmPrinc& FDm;
   IDialogService& FDialogos;
-  std::unique_ptr<zelt::TZeltGNRE> FZeltGNRE1;
-  // The guide printer, linked with the engine for the whole run.
-  std::unique_ptr<zelt::TZeltGNREGuiaFR> FImpressora;
-  std::unique_ptr<TExecucaoMotor> FExecucao;
-  std::unique_ptr<TDadosLoteDm> FDadosLote;
-  std::unique_ptr<TGuiasRetModel> cdsGuiasRet;
-  std::unique_ptr<TEnvioLoteGNRE> FEnvio;
-  std::unique_ptr<TResultadoLote> FResultado;
-  std::unique_ptr<TLoteDareSP> FDare;
+  std::unique_ptr<TServicoLotes> FLotes;
   QTabWidget* FPaginas;
   TabImportarXml* FTabImportar;
   TabGeracaoGuia* FTabGeracao;
