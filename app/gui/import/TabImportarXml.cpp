@@ -115,7 +115,7 @@ TabImportarXml::TabImportarXml(TdmPrinc& dm, IDialogService& dialogos, QWidget* 
   connect(btPesqArq, &QPushButton::clicked, this, &TabImportarXml::btPesqArqClick);
   connect(btInterromper, &QPushButton::clicked, FPesquisa, &TPesquisaArquivos::InterromperProcura);
   connect(btImportNF, &QPushButton::clicked, this, &TabImportarXml::btImportNFClick);
-  // "clicked" comes after the box has toggled: the mouse-up of the original.
+  // "clicked" comes after the box has toggled, so the handler reads the new state.
   connect(cbMarcarDesmarcar, &QCheckBox::clicked, this, &TabImportarXml::cbMarcarDesmarcarMouseUp);
   connect(dbgArqs, &QTableView::clicked, this, [this](const QModelIndex& i) { dbgArqsCellClick(i.row()); });
   connect(FPesquisa, &TPesquisaArquivos::Progresso, this, &TabImportarXml::AoProgredir);
