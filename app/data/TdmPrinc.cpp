@@ -8,6 +8,7 @@
 #include <QUuid>
 #include <stdexcept>
 
+#include "BancoDados.h"
 #include "TListasModel.h"
 #include "TNotasModel.h"
 #include "common/Clock.h"
@@ -17,10 +18,6 @@
 namespace quarvo {
 namespace {
 
-// Embedded access checks no password; the connection still carries one.
-constexpr auto kUsuario = "SYSDBA";
-constexpr auto kSenha = "qv7gnr3e";
-
 QString Entre(const QString& caminho) { return QLatin1Char('"') + caminho + QLatin1Char('"'); }
 
 }  // namespace
@@ -28,19 +25,13 @@ QString Entre(const QString& caminho) { return QLatin1Char('"') + caminho + QLat
 TdmPrinc::TdmPrinc(QString dirApp, IDialogService& dialogos)
     : FDialogos(dialogos),
       FDirApp(QDir::cleanPath(std::move(dirApp))),
-      FNomeConexao(QStringLiteral("quarvo-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      FBanco(std::make_unique<TBancoDados>(FDirApp, dialogos, [this](const QString& l) { GravarLog(l); })),
       FNotas(std::make_unique<TNotasModel>([this](const QString& cod) { return getDescSituacaoGuia(cod); })),
       FEmitente(std::make_unique<TEmitenteModel>()),
       FEmitenteUf(std::make_unique<TEmitenteUfModel>(*FEmitente)),
       FLoteEnvio(std::make_unique<TLoteEnvioModel>()) {}
 
-TdmPrinc::~TdmPrinc() {
-  {
-    QSqlDatabase db = QSqlDatabase::database(FNomeConexao, false);
-    if (db.isValid()) db.close();
-  }
-  if (QSqlDatabase::contains(FNomeConexao)) QSqlDatabase::removeDatabase(FNomeConexao);
-}
+TdmPrinc::~TdmPrinc() = default;
 
 void TdmPrinc::DataModuleCreate() {
   try {
@@ -61,59 +52,18 @@ void TdmPrinc::PrepararCaminhos() {
   FNomeArqLog = FDirApp + QStringLiteral("/log/quarvo.log");
 }
 
-QString TdmPrinc::NomeScriptCriacao() const { return FDirApp + QStringLiteral("/DADOS/CreateDb.sql"); }
-QString TdmPrinc::NomeIsql() const { return FDirApp + QStringLiteral("/isql"); }
-
-void TdmPrinc::VerificarBancoDados() {
-  FBDadosGNRE = FDirApp + QStringLiteral("/DADOS/QUARVO_GNRE.FDB");
-  // What an interrupted creation left behind is never used.
-  if (QFileInfo::exists(NomeBancoTemporario())) QFile::remove(NomeBancoTemporario());
-  if (!QFileInfo::exists(FBDadosGNRE)) CriarBancoDados(FBDadosGNRE);
-  ConectarBancoDados();
-}
-
-void TdmPrinc::ConectarBancoDados() {
-  GravarLog(QStringLiteral("Conectando ao banco de dados Embedded..."));
-  QSqlDatabase db = QSqlDatabase::contains(FNomeConexao)
-                        ? QSqlDatabase::database(FNomeConexao, false)
-                        : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), FNomeConexao);
-  if (!db.isValid())
-    throw std::runtime_error(
-        "O acesso ao Firebird (driver QIBASE do Qt) não está instalado. Execute scripts/install-deps.");
-  if (db.isOpen()) db.close();
-  db.setDatabaseName(FBDadosGNRE);
-  db.setUserName(UsuarioBanco());
-  db.setPassword(SenhaBanco());
-  db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=WIN1252"));
-  if (!QFileInfo::exists(FBDadosGNRE) || !db.open()) {
-    const QString motivo = QFileInfo::exists(FBDadosGNRE) ? db.lastError().text()
-                                                          : QStringLiteral("o arquivo não existe.");
-    throw std::runtime_error(QStringLiteral("Não foi possível conectar ao banco de dados %1: %2")
-                                 .arg(Entre(FBDadosGNRE), motivo)
-                                 .toStdString());
-  }
-  const QStringList faltando = TabelasFaltando();
-  if (!faltando.isEmpty()) {
-    db.close();
-    throw std::runtime_error(
-        QStringLiteral("O banco de dados %1 está incompleto: %2 %3. Feche o programa, remova o arquivo (ou "
-                       "mova-o para outra pasta) e abra o programa de novo para que ele seja criado.")
-            .arg(Entre(FBDadosGNRE),
-                 faltando.size() == 1 ? QStringLiteral("falta a tabela") : QStringLiteral("faltam as tabelas"),
-                 faltando.join(QStringLiteral(", ")))
-            .toStdString());
-  }
-  GravarLog(QStringLiteral("Conectado."));
-}
-
-QString TdmPrinc::UsuarioBanco() { return QString::fromLatin1(kUsuario); }
-QString TdmPrinc::SenhaBanco() { return QString::fromLatin1(kSenha); }
-
-QSqlDatabase TdmPrinc::Conexao() const { return QSqlDatabase::database(FNomeConexao, false); }
-
-bool TdmPrinc::Conectado() const {
-  return QSqlDatabase::contains(FNomeConexao) && Conexao().isOpen();
-}
+QString TdmPrinc::NomeScriptCriacao() const { return FBanco->NomeScriptCriacao(); }
+QString TdmPrinc::NomeIsql() const { return FBanco->NomeIsql(); }
+void TdmPrinc::VerificarBancoDados() { FBanco->Preparar(); }
+void TdmPrinc::ConectarBancoDados() { FBanco->Conectar(); }
+void TdmPrinc::CriarBancoDados(const QString& arquivoBanco) { FBanco->CriarBancoDados(arquivoBanco); }
+QString TdmPrinc::GerarScriptCriacao(const QString& arquivoBanco) { return FBanco->GerarScriptCriacao(arquivoBanco); }
+QStringList TdmPrinc::TabelasFaltando() const { return FBanco->TabelasFaltando(); }
+QString TdmPrinc::NomeBancoTemporario() const { return FBanco->NomeBancoTemporario(); }
+const QString& TdmPrinc::BDadosGNRE() const { return FBanco->Arquivo(); }
+QString TdmPrinc::ScriptCriacao() { return TBancoDados::ScriptCriacao(); }
+QSqlDatabase TdmPrinc::Conexao() const { return FBanco->Conexao(); }
+bool TdmPrinc::Conectado() const { return FBanco->Conectado(); }
 
 void TdmPrinc::GravarLog(const QString& msg) {
   QDir().mkpath(QFileInfo(FNomeArqLog).absolutePath());

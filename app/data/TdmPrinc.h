@@ -1,6 +1,7 @@
 #pragma once
-// The application data module: owns the embedded Firebird connection, the log
-// file and every query the program makes. Created first, lives for the run.
+// The application data module: owns the database (TBancoDados: file,
+// connection, creation, schema), the log file and every query the program
+// makes. Created first, lives for the run.
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -17,6 +18,7 @@
 namespace quarvo {
 
 class IDialogService;
+class TBancoDados;
 class TNotasModel;
 class TEmitenteModel;
 class TEmitenteUfModel;
@@ -79,11 +81,11 @@ class TdmPrinc {
   // Reopens fdNotas with the notes of one issuer emitted from `emisIni`
   // 00:00:00 to `emisFim` 23:59:59; `ufs` is a comma list of destination UFs
   // (empty: all). Every mark is cleared and QtdeNotasSelec becomes 0.
+  void PesqNotasEmissao(const QDate& emisIni, const QDate& emisFim, int idEmitente, const QString& ufs,
+                        bool nfUfEmitente, bool nfGuiaProcessada);
   // The notes with these ids, in the order of `ids` (ids not found are left out);
   // the open list (fdNotas) is not touched.
   std::vector<TNota> NotasPorId(const std::vector<int>& ids);
-  void PesqNotasEmissao(const QDate& emisIni, const QDate& emisFim, int idEmitente, const QString& ufs,
-                        bool nfUfEmitente, bool nfGuiaProcessada);
   // The statement PesqNotasEmissao runs, one entry per line.
   static QStringList SqlNotasEmissao(bool nfUfEmitente, bool nfGuiaProcessada, const QString& ufs);
   // Inserts the note, or updates every column of the note with its ID; the
@@ -166,7 +168,7 @@ class TdmPrinc {
 
   const QString& DirApp() const { return FDirApp; }
   const QString& NomeArqLog() const { return FNomeArqLog; }
-  const QString& BDadosGNRE() const { return FBDadosGNRE; }
+  const QString& BDadosGNRE() const;
   QString NomeScriptCriacao() const;
   QString NomeIsql() const;
   QSqlDatabase Conexao() const;
@@ -177,15 +179,10 @@ class TdmPrinc {
 
  private:
   void AbrirParam();
-  // Credentials of every connection to the database.
-  static QString UsuarioBanco();
-  static QString SenhaBanco();
-
   IDialogService& FDialogos;
   QString FDirApp;
   QString FNomeArqLog;
-  QString FBDadosGNRE;
-  QString FNomeConexao;
+  std::unique_ptr<TBancoDados> FBanco;
   // The whole PARAM table, kept for the run; writes reach the database at once.
   QHash<std::pair<QString, QString>, QString> FParam;
   std::vector<TCampoExtra> FCamposExtras;

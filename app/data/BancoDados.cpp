@@ -1,6 +1,9 @@
-// Creation of a missing database: the script is run by the command-line tool
-// into a temporary file, which takes the database's name only once the
-// script ran through and every table and seed row is there.
+// The database: connection and schema check, and the creation of a missing
+// database: the script is run by the command-line tool into a temporary
+// file, which takes the database's name only once the script ran through and
+// every table and seed row is there.
+#include "BancoDados.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +14,6 @@
 #include <QUuid>
 #include <stdexcept>
 
-#include "TdmPrinc.h"
 #include "core/DialogService.h"
 
 // Resources of a static library must be registered by name before use.
@@ -19,6 +21,10 @@ static void IniciarRecursos() { Q_INIT_RESOURCE(quarvo_core); }
 
 namespace quarvo {
 namespace {
+
+// Embedded access checks no password; the connection still carries one.
+constexpr auto kUsuario = "SYSDBA";
+constexpr auto kSenha = "qv7gnr3e";
 
 // Time the creation tool gets before it is taken as hung.
 constexpr int kLimiteCriacaoMs = 101'000;
@@ -62,7 +68,7 @@ QString ConferirBancoCriado(const QString& arquivo, const QString& usuario, cons
       }
       static const QRegularExpression kInsercao(QStringLiteral("INSERT\\s+INTO\\s+PARAM\\b"),
                                                 QRegularExpression::CaseInsensitiveOption);
-      const qsizetype sementes = TdmPrinc::ScriptCriacao().count(kInsercao);
+      const qsizetype sementes = TBancoDados::ScriptCriacao().count(kInsercao);
       int linhas = 0;
       if (!faltando.contains(QStringLiteral("PARAM"))) {
         // The query must be gone before the close: an open statement keeps
@@ -83,18 +89,84 @@ QString ConferirBancoCriado(const QString& arquivo, const QString& usuario, cons
 
 }  // namespace
 
-QString TdmPrinc::NomeBancoTemporario() const { return FDirApp + QStringLiteral("/DADOS/QUARVO_GNRE.FDB.tmp"); }
+TBancoDados::TBancoDados(QString dirApp, IDialogService& dialogos, std::function<void(const QString&)> gravarLog)
+    : FDirApp(std::move(dirApp)),
+      FDialogos(dialogos),
+      FGravarLog(std::move(gravarLog)),
+      FNomeConexao(QStringLiteral("quarvo-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
 
-QStringList TdmPrinc::TabelasFaltando() const { return TabelasFaltandoEm(Conexao()); }
+TBancoDados::~TBancoDados() {
+  {
+    QSqlDatabase db = QSqlDatabase::database(FNomeConexao, false);
+    if (db.isValid()) db.close();
+  }
+  if (QSqlDatabase::contains(FNomeConexao)) QSqlDatabase::removeDatabase(FNomeConexao);
+}
 
-QString TdmPrinc::ScriptCriacao() {
+QString TBancoDados::NomeScriptCriacao() const { return FDirApp + QStringLiteral("/DADOS/CreateDb.sql"); }
+QString TBancoDados::NomeIsql() const { return FDirApp + QStringLiteral("/isql"); }
+
+void TBancoDados::Preparar() {
+  FArquivo = FDirApp + QStringLiteral("/DADOS/QUARVO_GNRE.FDB");
+  // What an interrupted creation left behind is never used.
+  if (QFileInfo::exists(NomeBancoTemporario())) QFile::remove(NomeBancoTemporario());
+  if (!QFileInfo::exists(FArquivo)) CriarBancoDados(FArquivo);
+  Conectar();
+}
+
+void TBancoDados::Conectar() {
+  GravarLog(QStringLiteral("Conectando ao banco de dados Embedded..."));
+  QSqlDatabase db = QSqlDatabase::contains(FNomeConexao)
+                        ? QSqlDatabase::database(FNomeConexao, false)
+                        : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), FNomeConexao);
+  if (!db.isValid())
+    throw std::runtime_error(
+        "O acesso ao Firebird (driver QIBASE do Qt) não está instalado. Execute scripts/install-deps.");
+  if (db.isOpen()) db.close();
+  db.setDatabaseName(FArquivo);
+  db.setUserName(Usuario());
+  db.setPassword(Senha());
+  db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=WIN1252"));
+  if (!QFileInfo::exists(FArquivo) || !db.open()) {
+    const QString motivo = QFileInfo::exists(FArquivo) ? db.lastError().text()
+                                                       : QStringLiteral("o arquivo não existe.");
+    throw std::runtime_error(QStringLiteral("Não foi possível conectar ao banco de dados %1: %2")
+                                 .arg(Entre(FArquivo), motivo)
+                                 .toStdString());
+  }
+  const QStringList faltando = TabelasFaltando();
+  if (!faltando.isEmpty()) {
+    db.close();
+    throw std::runtime_error(
+        QStringLiteral("O banco de dados %1 está incompleto: %2 %3. Feche o programa, remova o arquivo (ou "
+                       "mova-o para outra pasta) e abra o programa de novo para que ele seja criado.")
+            .arg(Entre(FArquivo),
+                 faltando.size() == 1 ? QStringLiteral("falta a tabela") : QStringLiteral("faltam as tabelas"),
+                 faltando.join(QStringLiteral(", ")))
+            .toStdString());
+  }
+  GravarLog(QStringLiteral("Conectado."));
+}
+
+QString TBancoDados::Usuario() { return QString::fromLatin1(kUsuario); }
+QString TBancoDados::Senha() { return QString::fromLatin1(kSenha); }
+
+QSqlDatabase TBancoDados::Conexao() const { return QSqlDatabase::database(FNomeConexao, false); }
+
+bool TBancoDados::Conectado() const { return QSqlDatabase::contains(FNomeConexao) && Conexao().isOpen(); }
+
+QString TBancoDados::NomeBancoTemporario() const { return FDirApp + QStringLiteral("/DADOS/QUARVO_GNRE.FDB.tmp"); }
+
+QStringList TBancoDados::TabelasFaltando() const { return TabelasFaltandoEm(Conexao()); }
+
+QString TBancoDados::ScriptCriacao() {
   IniciarRecursos();
   QFile f(QStringLiteral(":/quarvo/CreateDb.sql"));
   if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("O script de criação do banco de dados não está no programa.");
   return QString::fromUtf8(f.readAll());
 }
 
-QString TdmPrinc::GerarScriptCriacao(const QString& arquivoBanco) {
+QString TBancoDados::GerarScriptCriacao(const QString& arquivoBanco) {
   GravarLog(QStringLiteral("Gerando o script de criação do banco de dados"));
   QString nomeCitado = arquivoBanco;
   nomeCitado.replace(QLatin1Char('\''), QStringLiteral("''"));
@@ -112,7 +184,7 @@ QString TdmPrinc::GerarScriptCriacao(const QString& arquivoBanco) {
   return nomeScript;
 }
 
-void TdmPrinc::CriarBancoDados(const QString& arquivoBanco) {
+void TBancoDados::CriarBancoDados(const QString& arquivoBanco) {
   const QString prefixoErro = QStringLiteral("Erro ao executar o comando de criação do banco de dados: ");
   auto relatarErro = [&](const QString& texto) {
     GravarLog(prefixoErro + texto);
@@ -173,7 +245,7 @@ void TdmPrinc::CriarBancoDados(const QString& arquivoBanco) {
   else if (!QFileInfo::exists(temporario))
     problema = QStringLiteral("o banco de dados %1 não foi criado.").arg(Entre(arquivoBanco));
   else
-    problema = ConferirBancoCriado(temporario, UsuarioBanco(), SenhaBanco());
+    problema = ConferirBancoCriado(temporario, Usuario(), Senha());
 
   if (problema.isEmpty() && !QFile::rename(temporario, arquivoBanco))
     problema = QStringLiteral("não foi possível dar ao banco de dados criado o nome %1.").arg(Entre(arquivoBanco));
