@@ -8,6 +8,7 @@
 #include <QUuid>
 #include <stdexcept>
 
+#include "ArmazemLotes.h"
 #include "BancoDados.h"
 #include "TListasModel.h"
 #include "TNotasModel.h"
@@ -29,7 +30,8 @@ TdmPrinc::TdmPrinc(QString dirApp, IDialogService& dialogos)
       FNotas(std::make_unique<TNotasModel>([this](const QString& cod) { return getDescSituacaoGuia(cod); })),
       FEmitente(std::make_unique<TEmitenteModel>()),
       FEmitenteUf(std::make_unique<TEmitenteUfModel>(*FEmitente)),
-      FLoteEnvio(std::make_unique<TLoteEnvioModel>()) {}
+      FLotes(std::make_unique<TArmazemLotes>([this] { return Conexao(); },
+                                             [this](const QString& gen) { return getNewGenerator(gen); })) {}
 
 TdmPrinc::~TdmPrinc() = default;
 
@@ -64,6 +66,31 @@ const QString& TdmPrinc::BDadosGNRE() const { return FBanco->Arquivo(); }
 QString TdmPrinc::ScriptCriacao() { return TBancoDados::ScriptCriacao(); }
 QSqlDatabase TdmPrinc::Conexao() const { return FBanco->Conexao(); }
 bool TdmPrinc::Conectado() const { return FBanco->Conectado(); }
+
+void TdmPrinc::AbrirLoteEnvio(const QDate& dataIni, const QString& codAmbiente, const QString& numLote) {
+  FLotes->AbrirLoteEnvio(dataIni, codAmbiente, numLote);
+}
+void TdmPrinc::AbrirLoteEnvioRet(int id) { FLotes->AbrirLoteEnvioRet(id); }
+const std::optional<TLoteEnvioRet>& TdmPrinc::fdLoteRet() const { return FLotes->LoteRet(); }
+int TdmPrinc::GravarLoteEnvio(QDateTime& dataLote, const QString& ambiente, const QString& codStatus,
+                              const QString& numRecibo) {
+  return FLotes->GravarLoteEnvio(dataLote, ambiente, codStatus, numRecibo);
+}
+void TdmPrinc::GravarLoteItens(int id, const QString& numControle, const QString& situacao,
+                               const QString& identificador, const QString& infComplementar, const QString& xmlJson) {
+  FLotes->GravarLoteItens(id, numControle, situacao, identificador, infComplementar, xmlJson);
+}
+void TdmPrinc::GravarLoteRet(int id, const QString& codRetorno, const QString& xmlRet, const QString& jsonProtocolo,
+                             const QString& dirArqPdf) {
+  FLotes->GravarLoteRet(id, codRetorno, xmlRet, jsonProtocolo, dirArqPdf);
+}
+std::vector<TLoteEnvioRetPdf> TdmPrinc::AbrirLoteRetPdf(int idLote) { return FLotes->AbrirLoteRetPdf(idLote); }
+std::vector<TDadosGuiaDareSP> TdmPrinc::AbrirDadosGuiaDareSP(int idLoteEnvio) {
+  return FLotes->AbrirDadosGuiaDareSP(idLoteEnvio);
+}
+QString TdmPrinc::getNumReciboDareSP() { return FLotes->getNumReciboDareSP(); }
+TLoteEnvioModel* TdmPrinc::fdLoteEnvio() const { return FLotes->Lista(); }
+std::vector<TNFEnvioLote>& TdmPrinc::cdsNFEnvioLote() { return FLotes->NotasLoteDare(); }
 
 void TdmPrinc::GravarLog(const QString& msg) {
   QDir().mkpath(QFileInfo(FNomeArqLog).absolutePath());

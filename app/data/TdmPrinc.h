@@ -18,6 +18,7 @@
 namespace quarvo {
 
 class IDialogService;
+class TArmazemLotes;
 class TBancoDados;
 class TNotasModel;
 class TEmitenteModel;
@@ -71,10 +72,6 @@ class TdmPrinc {
   }
   QString getCodAmbiente() const;
 
-  // The current version of the program at the update host; empty when it
-  // answers 404. Any other failure throws.
-  QString VerificarVersao() const;
-
   // ---- Notes (fdNotas) ----
   // Reopens fdNotas with the notes of key `chave` and type `idNotasTipo`.
   void PesqNotaChave(const QString& chave, int idNotasTipo);
@@ -127,7 +124,7 @@ class TdmPrinc {
   const std::vector<TCampoExtra>& cdsCamposExtras() const { return FCamposExtras; }
   const std::vector<TRegSituacaoGuia>& ListaSituacaoGuia() const { return FListaSituacaoGuia; }
   // Notes of a DARE-SP lot being issued; filled and read by the DARE workflow.
-  std::vector<TNFEnvioLote>& cdsNFEnvioLote() { return FNFEnvioLote; }
+  std::vector<TNFEnvioLote>& cdsNFEnvioLote();
 
   // ---- Lots ----
   // Reopens fdLoteEnvio: lots of environment `codAmbiente`, from `dataIni`
@@ -135,7 +132,7 @@ class TdmPrinc {
   void AbrirLoteEnvio(const QDate& dataIni, const QString& codAmbiente, const QString& numLote);
   // Reopens fdLoteRet with the result of lot `id` (zero or one row).
   void AbrirLoteEnvioRet(int id);
-  const std::optional<TLoteEnvioRet>& fdLoteRet() const { return FLoteRet; }
+  const std::optional<TLoteEnvioRet>& fdLoteRet() const;
   // Records a sent lot once per receipt number (searched in fdLoteEnvio as
   // last opened); when already there, `dataLote` takes its stored date.
   int GravarLoteEnvio(QDateTime& dataLote, const QString& ambiente, const QString& codStatus,
@@ -164,7 +161,9 @@ class TdmPrinc {
   TNotasModel* fdNotas() const { return FNotas.get(); }
   TEmitenteModel* fdEmitente() const { return FEmitente.get(); }
   TEmitenteUfModel* fdEmitenteUf() const { return FEmitenteUf.get(); }
-  TLoteEnvioModel* fdLoteEnvio() const { return FLoteEnvio.get(); }
+  TLoteEnvioModel* fdLoteEnvio() const;
+  // The lots store the lot entry points above delegate to.
+  TArmazemLotes& Lotes() const { return *FLotes; }
 
   const QString& DirApp() const { return FDirApp; }
   const QString& NomeArqLog() const { return FNomeArqLog; }
@@ -187,12 +186,10 @@ class TdmPrinc {
   QHash<std::pair<QString, QString>, QString> FParam;
   std::vector<TCampoExtra> FCamposExtras;
   std::vector<TRegSituacaoGuia> FListaSituacaoGuia;
-  std::vector<TNFEnvioLote> FNFEnvioLote;
-  std::optional<TLoteEnvioRet> FLoteRet;
   std::unique_ptr<TNotasModel> FNotas;
   std::unique_ptr<TEmitenteModel> FEmitente;
   std::unique_ptr<TEmitenteUfModel> FEmitenteUf;
-  std::unique_ptr<TLoteEnvioModel> FLoteEnvio;
+  std::unique_ptr<TArmazemLotes> FLotes;
 };
 
 }  // namespace quarvo

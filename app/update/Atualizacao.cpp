@@ -98,7 +98,7 @@ QString ListaComandosAtualizacao(const QString& P, const QString& urlDownload) {
 QString VerificarAtualizacao(TdmPrinc& dm) {
   QString versao;
   try {
-    versao = dm.VerificarVersao();
+    versao = VerificarVersao(dm);
   } catch (const std::exception& e) {
     RegistrarFalha(dm, QString::fromStdString(e.what()));
     return {};

@@ -14,6 +14,9 @@ QString NomeExecutavel(const QString& base);
 // The update host: the "Servicos"/"UrlAtualizacao" parameter, or the built-in
 // one; without a final "/".
 QString UrlServidorAtualizacao(const TdmPrinc& dm);
+// The current version of the program at the update host; empty when it
+// answers 404. Any other failure throws.
+QString VerificarVersao(const TdmPrinc& dm);
 
 // Where the new program is downloaded from.
 QString UrlDownloadAtualizacao(const TdmPrinc& dm);

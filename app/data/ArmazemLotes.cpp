@@ -1,5 +1,7 @@
-// Lots: the lot list, their results with the returned PDF files, the items
-// of DARE-SP lots and their receipt numbers.
+// The lots store: the lot list, their results with the returned PDF files,
+// the items of DARE-SP lots and their receipt numbers.
+#include "ArmazemLotes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSqlRecord>
@@ -7,11 +9,15 @@
 
 #include "SqlUtil.h"
 #include "TListasModel.h"
-#include "TdmPrinc.h"
 
 namespace quarvo {
 
-void TdmPrinc::AbrirLoteEnvio(const QDate& dataIni, const QString& codAmbiente, const QString& numLote) {
+TArmazemLotes::TArmazemLotes(std::function<QSqlDatabase()> conexao, std::function<int(const QString&)> novoId)
+    : FConexao(std::move(conexao)), FNovoId(std::move(novoId)), FLoteEnvio(std::make_unique<TLoteEnvioModel>()) {}
+
+TArmazemLotes::~TArmazemLotes() = default;
+
+void TArmazemLotes::AbrirLoteEnvio(const QDate& dataIni, const QString& codAmbiente, const QString& numLote) {
   QStringList linhas = {QStringLiteral("select * from LOTE_ENVIO"), QStringLiteral("where AMBIENTE = :COD_AMBIENTE")};
   if (dataIni.isValid()) linhas << QStringLiteral("and DATA >= :DATA_INI");
   int idLote = 0;
@@ -24,7 +30,7 @@ void TdmPrinc::AbrirLoteEnvio(const QDate& dataIni, const QString& codAmbiente, 
     linhas << QStringLiteral("and ID = :ID_LOTE");
   }
   linhas << QStringLiteral("order by ID");
-  QSqlQuery q = sql::Preparar(Conexao(), linhas.join(QLatin1Char('\n')));
+  QSqlQuery q = sql::Preparar(FConexao(), linhas.join(QLatin1Char('\n')));
   q.bindValue(QStringLiteral(":COD_AMBIENTE"), codAmbiente);
   if (dataIni.isValid()) q.bindValue(QStringLiteral(":DATA_INI"), QDateTime(dataIni, QTime(0, 0)));
   if (!numLote.isEmpty()) q.bindValue(QStringLiteral(":ID_LOTE"), idLote);
@@ -49,8 +55,8 @@ void TdmPrinc::AbrirLoteEnvio(const QDate& dataIni, const QString& codAmbiente, 
   FLoteEnvio->Abrir(std::move(lotes));
 }
 
-void TdmPrinc::AbrirLoteEnvioRet(int id) {
-  QSqlQuery q = sql::Preparar(Conexao(), QStringLiteral("select ID, COD_RETORNO, XML_RET, JSON_PROTOCOLO\n"
+void TArmazemLotes::AbrirLoteEnvioRet(int id) {
+  QSqlQuery q = sql::Preparar(FConexao(), QStringLiteral("select ID, COD_RETORNO, XML_RET, JSON_PROTOCOLO\n"
                                                         "from LOTE_ENVIO_RET\n"
                                                         "where ID = :ID"));
   q.bindValue(QStringLiteral(":ID"), id);
@@ -61,20 +67,20 @@ void TdmPrinc::AbrirLoteEnvioRet(int id) {
                              sql::LerBlobTexto(q.value(3))};
 }
 
-int TdmPrinc::GravarLoteEnvio(QDateTime& dataLote, const QString& ambiente, const QString& codStatus,
+int TArmazemLotes::GravarLoteEnvio(QDateTime& dataLote, const QString& ambiente, const QString& codStatus,
                               const QString& numRecibo) {
   if (const auto linha = FLoteEnvio->Localizar([&](const TLoteEnvio& l) { return l.NumRecibo == numRecibo; })) {
     dataLote = FLoteEnvio->Linha(*linha).Data;
     return FLoteEnvio->Linha(*linha).Id;
   }
   TLoteEnvio l;
-  l.Id = getNewGenerator(QStringLiteral("ID_LOTE_ENVIO"));
+  l.Id = FNovoId(QStringLiteral("ID_LOTE_ENVIO"));
   l.Data = dataLote;
   l.Ambiente = ambiente;
   l.CodEnvio = codStatus;
   l.NumRecibo = numRecibo;
   l.Status = 0;
-  QSqlQuery q = sql::Preparar(Conexao(), QStringLiteral("insert into LOTE_ENVIO (ID, DATA, AMBIENTE, COD_ENVIO, "
+  QSqlQuery q = sql::Preparar(FConexao(), QStringLiteral("insert into LOTE_ENVIO (ID, DATA, AMBIENTE, COD_ENVIO, "
                                                         "NUM_RECIBO, STATUS)\nvalues (?, ?, ?, ?, ?, ?)"));
   for (const QVariant& v : {QVariant(l.Id), sql::DataHora(l.Data), QVariant(l.Ambiente), QVariant(l.CodEnvio),
                             QVariant(l.NumRecibo), QVariant(l.Status)})
@@ -84,13 +90,13 @@ int TdmPrinc::GravarLoteEnvio(QDateTime& dataLote, const QString& ambiente, cons
   return l.Id;
 }
 
-void TdmPrinc::GravarLoteItens(int id, const QString& numControle, const QString& situacao,
+void TArmazemLotes::GravarLoteItens(int id, const QString& numControle, const QString& situacao,
                                const QString& identificador, const QString& infComplementar, const QString& xmlJson) {
-  QSqlQuery maior = sql::Preparar(Conexao(), QStringLiteral("select max(ID) MAIOR_ID from LOTE_ENVIO_ITENS"));
+  QSqlQuery maior = sql::Preparar(FConexao(), QStringLiteral("select max(ID) MAIOR_ID from LOTE_ENVIO_ITENS"));
   sql::Executar(maior);
   const int novoId = maior.next() ? maior.value(0).toInt() + 1 : 1;
   QSqlQuery q = sql::Preparar(
-      Conexao(), QStringLiteral("update or insert into LOTE_ENVIO_ITENS (ID, ID_LOTE_ENVIO, NUM_CONTROLE, SITUACAO, "
+      FConexao(), QStringLiteral("update or insert into LOTE_ENVIO_ITENS (ID, ID_LOTE_ENVIO, NUM_CONTROLE, SITUACAO, "
                                 "IDENTIFICADOR, INFO_COMPL, XML)\n"
                                 "  values (:ID, :ID_LOTE,:NUM_CONTROLE, :SITUACAO, :IDENTIFICADOR, :INFO_COMPL, "
                                 ":XML_JSON)"));
@@ -104,10 +110,10 @@ void TdmPrinc::GravarLoteItens(int id, const QString& numControle, const QString
   sql::Executar(q);
 }
 
-void TdmPrinc::GravarLoteRet(int id, const QString& codRetorno, const QString& xmlRet, const QString& jsonProtocolo,
+void TArmazemLotes::GravarLoteRet(int id, const QString& codRetorno, const QString& xmlRet, const QString& jsonProtocolo,
                              const QString& dirArqPdf) {
   AbrirLoteEnvioRet(id);
-  QSqlQuery q = sql::Preparar(Conexao(), FLoteRet ? QStringLiteral("update LOTE_ENVIO_RET set COD_RETORNO = ?, "
+  QSqlQuery q = sql::Preparar(FConexao(), FLoteRet ? QStringLiteral("update LOTE_ENVIO_RET set COD_RETORNO = ?, "
                                                                    "XML_RET = ?, JSON_PROTOCOLO = ? where ID = ?")
                                                   : QStringLiteral("insert into LOTE_ENVIO_RET (COD_RETORNO, XML_RET, "
                                                                    "JSON_PROTOCOLO, ID) values (?, ?, ?, ?)"));
@@ -128,7 +134,7 @@ void TdmPrinc::GravarLoteRet(int id, const QString& codRetorno, const QString& x
         throw std::runtime_error(
             QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(f.fileName(), f.errorString()).toStdString());
       QSqlQuery pdf = sql::Preparar(
-          Conexao(), QStringLiteral("insert into LOTE_ENVIO_RET_PDF (ID, ID_LOTE_ENVIO_RET, PDF) values (0, ?, ?)"));
+          FConexao(), QStringLiteral("insert into LOTE_ENVIO_RET_PDF (ID, ID_LOTE_ENVIO_RET, PDF) values (0, ?, ?)"));
       pdf.addBindValue(id);
       pdf.addBindValue(f.readAll());
       sql::Executar(pdf);
@@ -137,7 +143,7 @@ void TdmPrinc::GravarLoteRet(int id, const QString& codRetorno, const QString& x
 
   if (const auto linha = FLoteEnvio->Procurar([id](const TLoteEnvio& l) { return l.Id == id; })) {
     QSqlQuery lote =
-        sql::Preparar(Conexao(), QStringLiteral("update LOTE_ENVIO set STATUS = 1, COD_RETORNO = ? where ID = ?"));
+        sql::Preparar(FConexao(), QStringLiteral("update LOTE_ENVIO set STATUS = 1, COD_RETORNO = ? where ID = ?"));
     lote.addBindValue(codRetorno);
     lote.addBindValue(id);
     sql::Executar(lote);
@@ -148,8 +154,8 @@ void TdmPrinc::GravarLoteRet(int id, const QString& codRetorno, const QString& x
   }
 }
 
-std::vector<TLoteEnvioRetPdf> TdmPrinc::AbrirLoteRetPdf(int idLote) {
-  QSqlQuery q = sql::Preparar(Conexao(), QStringLiteral("select ID, ID_LOTE_ENVIO_RET, PDF\n"
+std::vector<TLoteEnvioRetPdf> TArmazemLotes::AbrirLoteRetPdf(int idLote) {
+  QSqlQuery q = sql::Preparar(FConexao(), QStringLiteral("select ID, ID_LOTE_ENVIO_RET, PDF\n"
                                                         "from LOTE_ENVIO_RET_PDF\n"
                                                         "where ID_LOTE_ENVIO_RET = :ID_LOTE"));
   q.bindValue(QStringLiteral(":ID_LOTE"), idLote);
@@ -159,9 +165,9 @@ std::vector<TLoteEnvioRetPdf> TdmPrinc::AbrirLoteRetPdf(int idLote) {
   return pdfs;
 }
 
-std::vector<TDadosGuiaDareSP> TdmPrinc::AbrirDadosGuiaDareSP(int idLoteEnvio) {
+std::vector<TDadosGuiaDareSP> TArmazemLotes::AbrirDadosGuiaDareSP(int idLoteEnvio) {
   QSqlQuery q = sql::Preparar(
-      Conexao(),
+      FConexao(),
       QStringLiteral("SELECT N.NUMERO_NF, N.SERIE_NF, N.SITUACAO_GUIA, N.DEST_UF, "
                      "cast((COALESCE(N.VALOR_ICMS_UF_DEST, 0) + COALESCE(N.VALOR_FCP, 0)) as varchar(24)) VALOR_GUIA,\n"
                      "(SELECT R.JSON_PROTOCOLO FROM LOTE_ENVIO_RET R WHERE R.ID = :ID_LOTE_ENVIO) TXT_JSON\n"
@@ -177,8 +183,8 @@ std::vector<TDadosGuiaDareSP> TdmPrinc::AbrirDadosGuiaDareSP(int idLoteEnvio) {
   return linhas;
 }
 
-QString TdmPrinc::getNumReciboDareSP() {
-  QSqlQuery q = sql::Preparar(Conexao(), QStringLiteral("select MAX(CAST(NUM_RECIBO AS INTEGER)) MAIOR_NUM_RECIBO\n"
+QString TArmazemLotes::getNumReciboDareSP() {
+  QSqlQuery q = sql::Preparar(FConexao(), QStringLiteral("select MAX(CAST(NUM_RECIBO AS INTEGER)) MAIOR_NUM_RECIBO\n"
                                                         "from LOTE_ENVIO\n"
                                                         "where COD_ENVIO = 'DARE-SP'"));
   sql::Executar(q);

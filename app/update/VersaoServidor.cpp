@@ -1,8 +1,8 @@
 // The version request to the update host.
 #include <stdexcept>
 
-#include "update/Atualizacao.h"
-#include "TdmPrinc.h"
+#include "Atualizacao.h"
+#include "data/TdmPrinc.h"
 #include "common/HttpCliente.h"
 
 namespace quarvo {
@@ -15,8 +15,8 @@ constexpr long kTimeoutMs = 15000;
 
 }  // namespace
 
-QString TdmPrinc::VerificarVersao() const {
-  const QString url = UrlServidorAtualizacao(*this) + QStringLiteral("/services/index.php/versao/listar?programa=") +
+QString VerificarVersao(const TdmPrinc& dm) {
+  const QString url = UrlServidorAtualizacao(dm) + QStringLiteral("/services/index.php/versao/listar?programa=") +
                       NomeExecutavel(QStringLiteral("Quarvo_GNRE"));
   if (const QString motivo = MotivoEnderecoRecusado(url); !motivo.isEmpty())
     throw std::runtime_error(motivo.toStdString());
@@ -26,7 +26,7 @@ QString TdmPrinc::VerificarVersao() const {
   req.Cabecalhos = {"Accept: application/json", "Content-Type: application/x-www-form-urlencoded"};
   req.TimeoutConexaoMs = kTimeoutConexaoMs;
   req.TimeoutMs = kTimeoutMs;
-  req.PastasCA = {(FDirApp + QStringLiteral("/certificados/AC")).toStdString()};
+  req.PastasCA = {(dm.DirApp() + QStringLiteral("/certificados/AC")).toStdString()};
   const zelt::THttpResposta resp = zelt::ExecutarHttp(req);
   if (resp.Falhou())
     throw std::runtime_error(QStringLiteral("não foi possível consultar %1: %2")
