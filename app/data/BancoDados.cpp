@@ -14,6 +14,7 @@
 #include <QUuid>
 #include <stdexcept>
 
+#include "SqlUtil.h"
 #include "core/DialogService.h"
 
 // Resources of a static library must be registered by name before use.
@@ -257,6 +258,18 @@ void TBancoDados::CriarBancoDados(const QString& arquivoBanco) {
     return;
   }
   GravarLog(QStringLiteral("Banco de dados criado com sucesso."));
+}
+
+int TBancoDados::NovoId(const QString& nomeGen) {
+  // The name is part of the statement text: only a plain identifier is taken.
+  static const QRegularExpression kIdentificador(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
+  if (!kIdentificador.match(nomeGen).hasMatch())
+    throw std::invalid_argument(QStringLiteral("Nome de gerador inválido: \"%1\".").arg(nomeGen).toStdString());
+  QSqlQuery q = sql::Preparar(
+      Conexao(), QStringLiteral("select gen_id(") + nomeGen + QStringLiteral(", 1) as NEW_GEN from RDB$DATABASE"));
+  sql::Executar(q);
+  q.next();
+  return q.value(0).toInt();
 }
 
 }  // namespace quarvo

@@ -35,6 +35,8 @@ class TBancoDados {
   void Conectar();
   // Tables of the schema missing from the connected database (empty when complete).
   QStringList TabelasFaltando() const;
+  // Advances generator `nomeGen` by one and returns its new value.
+  int NovoId(const QString& nomeGen);
 
   // The database file; empty until Preparar.
   const QString& Arquivo() const { return FArquivo; }

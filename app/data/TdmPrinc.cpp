@@ -8,8 +8,11 @@
 #include <QUuid>
 #include <stdexcept>
 
+#include "ArmazemEmitentes.h"
 #include "ArmazemLotes.h"
+#include "ArmazemNotas.h"
 #include "BancoDados.h"
+#include "Parametros.h"
 #include "TListasModel.h"
 #include "TNotasModel.h"
 #include "common/Clock.h"
@@ -27,9 +30,10 @@ TdmPrinc::TdmPrinc(QString dirApp, IDialogService& dialogos)
     : FDialogos(dialogos),
       FDirApp(QDir::cleanPath(std::move(dirApp))),
       FBanco(std::make_unique<TBancoDados>(FDirApp, dialogos, [this](const QString& l) { GravarLog(l); })),
-      FNotas(std::make_unique<TNotasModel>([this](const QString& cod) { return getDescSituacaoGuia(cod); })),
-      FEmitente(std::make_unique<TEmitenteModel>()),
-      FEmitenteUf(std::make_unique<TEmitenteUfModel>(*FEmitente)),
+      FParametros(std::make_unique<TParametros>([this] { return Conexao(); })),
+      FArmazemNotas(std::make_unique<TArmazemNotas>([this] { return Conexao(); },
+                                                    [this](const QString& cod) { return getDescSituacaoGuia(cod); })),
+      FEmitentes(std::make_unique<TArmazemEmitentes>([this] { return Conexao(); })),
       FLotes(std::make_unique<TArmazemLotes>([this] { return Conexao(); },
                                              [this](const QString& gen) { return getNewGenerator(gen); })) {}
 
@@ -43,7 +47,7 @@ void TdmPrinc::DataModuleCreate() {
     CarregarListaSituacaoGuia();
     AbrirEmitente();
     AbrirEmitenteUf();
-    AbrirParam();
+    FParametros->Abrir();
     AbrirLoteEnvio(QtClock::Today(), getCodAmbiente(), QString());
   } catch (const std::exception& e) {
     FDialogos.Erro(QString::fromStdString(e.what()));
@@ -91,6 +95,67 @@ std::vector<TDadosGuiaDareSP> TdmPrinc::AbrirDadosGuiaDareSP(int idLoteEnvio) {
 QString TdmPrinc::getNumReciboDareSP() { return FLotes->getNumReciboDareSP(); }
 TLoteEnvioModel* TdmPrinc::fdLoteEnvio() const { return FLotes->Lista(); }
 std::vector<TNFEnvioLote>& TdmPrinc::cdsNFEnvioLote() { return FLotes->NotasLoteDare(); }
+
+int TdmPrinc::getNewGenerator(const QString& nomeGen) { return FBanco->NovoId(nomeGen); }
+
+QString TdmPrinc::getParam(const QString& grupo, const QString& param, const QString& valorDefault) const {
+  return FParametros->Ler(grupo, param, valorDefault);
+}
+int TdmPrinc::getParamInt(const QString& grupo, const QString& param, int valorDefault) const {
+  return FParametros->LerInt(grupo, param, valorDefault);
+}
+bool TdmPrinc::getParamBool(const QString& grupo, const QString& param, bool valorDefault) const {
+  return FParametros->LerBool(grupo, param, valorDefault);
+}
+void TdmPrinc::GravarParam(const QString& grupo, const QString& param, const QString& valor) {
+  FParametros->Gravar(grupo, param, valor);
+}
+void TdmPrinc::GravarParam(const QString& grupo, const QString& param, int valor) {
+  FParametros->Gravar(grupo, param, valor);
+}
+void TdmPrinc::GravarParam(const QString& grupo, const QString& param, bool valor) {
+  FParametros->Gravar(grupo, param, valor);
+}
+QString TdmPrinc::getCodAmbiente() const { return FParametros->CodAmbiente(); }
+
+void TdmPrinc::PesqNotaChave(const QString& chave, int idNotasTipo) { FArmazemNotas->PesqNotaChave(chave, idNotasTipo); }
+void TdmPrinc::PesqNotasEmissao(const QDate& emisIni, const QDate& emisFim, int idEmitente, const QString& ufs,
+                                bool nfUfEmitente, bool nfGuiaProcessada) {
+  FArmazemNotas->PesqNotasEmissao(emisIni, emisFim, idEmitente, ufs, nfUfEmitente, nfGuiaProcessada);
+}
+std::vector<TNota> TdmPrinc::NotasPorId(const std::vector<int>& ids) { return FArmazemNotas->NotasPorId(ids); }
+QStringList TdmPrinc::SqlNotasEmissao(bool nfUfEmitente, bool nfGuiaProcessada, const QString& ufs) {
+  return TArmazemNotas::SqlNotasEmissao(nfUfEmitente, nfGuiaProcessada, ufs);
+}
+void TdmPrinc::GravarNota(const TNota& nota) { FArmazemNotas->GravarNota(nota); }
+int TdmPrinc::QtdeNotasSelec() const { return FArmazemNotas->QtdeNotasSelec(); }
+QString TdmPrinc::getListaUfsNotas() { return FArmazemNotas->getListaUfsNotas(); }
+void TdmPrinc::GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
+                                 const QString& sitGuia, int idLote) {
+  FArmazemNotas->GravarStatusNotas(numNF, serNF, destUF, sitGuia, idLote);
+}
+void TdmPrinc::GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
+                                 const QString& sitGuia, int idLote, const QString& docEmitente) {
+  FArmazemNotas->GravarStatusNotas(numNF, serNF, destUF, sitGuia, idLote, docEmitente);
+}
+TNotasModel* TdmPrinc::fdNotas() const { return FArmazemNotas->Lista(); }
+
+void TdmPrinc::AbrirEmitente() { FEmitentes->AbrirEmitente(); }
+void TdmPrinc::AbrirEmitenteUf() { FEmitentes->AbrirEmitenteUf(); }
+void TdmPrinc::GravarEmitente(const TEmitente& emitente) { FEmitentes->GravarEmitente(emitente); }
+void TdmPrinc::GravarEmitenteUf(const TEmitenteUf& emitenteUf) { FEmitentes->GravarEmitenteUf(emitenteUf); }
+void TdmPrinc::ExcluirEmitenteUf(int id) { FEmitentes->ExcluirEmitenteUf(id); }
+QString TdmPrinc::getInscEstadualEmitenteUf(int idEmitente, const QString& uf) {
+  return FEmitentes->getInscEstadualEmitenteUf(idEmitente, uf);
+}
+int TdmPrinc::getCodProdutoEmitenteUf(int idEmitente, const QString& uf) {
+  return FEmitentes->getCodProdutoEmitenteUf(idEmitente, uf);
+}
+int TdmPrinc::getCodDetReceitaEmitenteUf(int idEmitente, const QString& uf) {
+  return FEmitentes->getCodDetReceitaEmitenteUf(idEmitente, uf);
+}
+TEmitenteModel* TdmPrinc::fdEmitente() const { return FEmitentes->Emitentes(); }
+TEmitenteUfModel* TdmPrinc::fdEmitenteUf() const { return FEmitentes->InscricoesUf(); }
 
 void TdmPrinc::GravarLog(const QString& msg) {
   QDir().mkpath(QFileInfo(FNomeArqLog).absolutePath());

@@ -18,8 +18,11 @@
 namespace quarvo {
 
 class IDialogService;
+class TArmazemEmitentes;
 class TArmazemLotes;
+class TArmazemNotas;
 class TBancoDados;
+class TParametros;
 class TNotasModel;
 class TEmitenteModel;
 class TEmitenteUfModel;
@@ -70,6 +73,11 @@ class TdmPrinc {
   void GravarParam(const QString& grupo, const QString& param, const char* valor) {
     GravarParam(grupo, param, QString::fromUtf8(valor));
   }
+  // The stores the entry points of this class delegate to, one per concern.
+  TBancoDados& Banco() const { return *FBanco; }
+  TParametros& Parametros() const { return *FParametros; }
+  TArmazemNotas& Notas() const { return *FArmazemNotas; }
+  TArmazemEmitentes& Emitentes() const { return *FEmitentes; }
   QString getCodAmbiente() const;
 
   // ---- Notes (fdNotas) ----
@@ -158,9 +166,9 @@ class TdmPrinc {
   QString getDescSituacaoGuia(const QString& cod) const;
 
   // ---- The lists the windows show ----
-  TNotasModel* fdNotas() const { return FNotas.get(); }
-  TEmitenteModel* fdEmitente() const { return FEmitente.get(); }
-  TEmitenteUfModel* fdEmitenteUf() const { return FEmitenteUf.get(); }
+  TNotasModel* fdNotas() const;
+  TEmitenteModel* fdEmitente() const;
+  TEmitenteUfModel* fdEmitenteUf() const;
   TLoteEnvioModel* fdLoteEnvio() const;
   // The lots store the lot entry points above delegate to.
   TArmazemLotes& Lotes() const { return *FLotes; }
@@ -177,18 +185,15 @@ class TdmPrinc {
   static QString ScriptCriacao();
 
  private:
-  void AbrirParam();
   IDialogService& FDialogos;
   QString FDirApp;
   QString FNomeArqLog;
   std::unique_ptr<TBancoDados> FBanco;
-  // The whole PARAM table, kept for the run; writes reach the database at once.
-  QHash<std::pair<QString, QString>, QString> FParam;
   std::vector<TCampoExtra> FCamposExtras;
   std::vector<TRegSituacaoGuia> FListaSituacaoGuia;
-  std::unique_ptr<TNotasModel> FNotas;
-  std::unique_ptr<TEmitenteModel> FEmitente;
-  std::unique_ptr<TEmitenteUfModel> FEmitenteUf;
+  std::unique_ptr<TParametros> FParametros;
+  std::unique_ptr<TArmazemNotas> FArmazemNotas;
+  std::unique_ptr<TArmazemEmitentes> FEmitentes;
   std::unique_ptr<TArmazemLotes> FLotes;
 };
 

@@ -1,5 +1,7 @@
-// Notes: the searches behind fdNotas, their writing, the guide situations
-// recorded from lot results, and the generators.
+// The notes store: the searches behind the notes list, their writing and the
+// guide situations recorded from lot results.
+#include "ArmazemNotas.h"
+
 #include <QRegularExpression>
 #include <algorithm>
 #include <QSqlRecord>
@@ -8,7 +10,6 @@
 #include "text/Rotinas.h"
 #include "SqlUtil.h"
 #include "TNotasModel.h"
-#include "TdmPrinc.h"
 
 namespace quarvo {
 namespace {
@@ -58,8 +59,13 @@ QString SemZerosEsquerda(const QString& texto) {
 
 }  // namespace
 
-void TdmPrinc::PesqNotaChave(const QString& chave, int idNotasTipo) {
-  QSqlQuery q = sql::Preparar(Conexao(), QStringLiteral("select %1 from NOTAS N\n"
+TArmazemNotas::TArmazemNotas(std::function<QSqlDatabase()> conexao, std::function<QString(const QString&)> descSituacao)
+    : FConexao(std::move(conexao)), FNotas(std::make_unique<TNotasModel>(std::move(descSituacao))) {}
+
+TArmazemNotas::~TArmazemNotas() = default;
+
+void TArmazemNotas::PesqNotaChave(const QString& chave, int idNotasTipo) {
+  QSqlQuery q = sql::Preparar(FConexao(), QStringLiteral("select %1 from NOTAS N\n"
                                                         "where N.CHAVE_NFE = :CHAVE\n"
                                                         "and N.ID_NOTAS_TIPO = :ID_NOTAS_TIPO")
                                              .arg(kColunasNotas));
@@ -69,7 +75,7 @@ void TdmPrinc::PesqNotaChave(const QString& chave, int idNotasTipo) {
   FNotas->Abrir(LerNotas(q));
 }
 
-QStringList TdmPrinc::SqlNotasEmissao(bool nfUfEmitente, bool nfGuiaProcessada, const QString& ufs) {
+QStringList TArmazemNotas::SqlNotasEmissao(bool nfUfEmitente, bool nfGuiaProcessada, const QString& ufs) {
   QStringList linhas = {
       QStringLiteral("select %1 from NOTAS N").arg(kColunasNotas),
       QStringLiteral("inner join EMITENTE E on E.ID = N.ID_EMITENTE"),
@@ -87,10 +93,10 @@ QStringList TdmPrinc::SqlNotasEmissao(bool nfUfEmitente, bool nfGuiaProcessada, 
   return linhas;
 }
 
-void TdmPrinc::PesqNotasEmissao(const QDate& emisIni, const QDate& emisFim, int idEmitente, const QString& ufs,
+void TArmazemNotas::PesqNotasEmissao(const QDate& emisIni, const QDate& emisFim, int idEmitente, const QString& ufs,
                                 bool nfUfEmitente, bool nfGuiaProcessada) {
   QSqlQuery q =
-      sql::Preparar(Conexao(), SqlNotasEmissao(nfUfEmitente, nfGuiaProcessada, ufs).join(QLatin1Char('\n')));
+      sql::Preparar(FConexao(), SqlNotasEmissao(nfUfEmitente, nfGuiaProcessada, ufs).join(QLatin1Char('\n')));
   q.bindValue(QStringLiteral(":DATA_INI"), DataHoraSQL(0, 0, 0, emisIni));
   q.bindValue(QStringLiteral(":DATA_FIM"), DataHoraSQL(23, 59, 59, emisFim));
   q.bindValue(QStringLiteral(":ID_EMITENTE"), idEmitente);
@@ -98,12 +104,12 @@ void TdmPrinc::PesqNotasEmissao(const QDate& emisIni, const QDate& emisFim, int 
   FNotas->Abrir(LerNotas(q));
 }
 
-std::vector<TNota> TdmPrinc::NotasPorId(const std::vector<int>& ids) {
+std::vector<TNota> TArmazemNotas::NotasPorId(const std::vector<int>& ids) {
   if (ids.empty()) return {};
   QStringList lista;
   for (int id : ids) lista << QString::number(id);
   QSqlQuery q = sql::Preparar(
-      Conexao(), QStringLiteral("select %1 from NOTAS N\nwhere N.ID in (%2)").arg(kColunasNotas, lista.join(u',')));
+      FConexao(), QStringLiteral("select %1 from NOTAS N\nwhere N.ID in (%2)").arg(kColunasNotas, lista.join(u',')));
   sql::Executar(q);
   std::vector<TNota> lidas = LerNotas(q);
   std::vector<TNota> notas;
@@ -114,9 +120,9 @@ std::vector<TNota> TdmPrinc::NotasPorId(const std::vector<int>& ids) {
   return notas;
 }
 
-void TdmPrinc::GravarNota(const TNota& nota) {
+void TArmazemNotas::GravarNota(const TNota& nota) {
   QSqlQuery q = sql::Preparar(
-      Conexao(),
+      FConexao(),
       QStringLiteral(
           "update or insert into NOTAS (ID, CHAVE_NFE, DATA_EMISSAO, EMITENTE_CNPJ_CPF, VALOR_NOTA, IMPORTADO_EM, "
           "DEST_CNPJ_CPF, DEST_INSC_ESTADUAL, DEST_NOME, DEST_COD_MUNIC, VALOR_ICMS_UF_DEST, VALOR_FCP, "
@@ -142,31 +148,19 @@ void TdmPrinc::GravarNota(const TNota& nota) {
   FNotas->Gravar(linha.value_or(-1), std::move(gravada));
 }
 
-int TdmPrinc::QtdeNotasSelec() const { return FNotas->QtdeNotasSelec(); }
+int TArmazemNotas::QtdeNotasSelec() const { return FNotas->QtdeNotasSelec(); }
 
-QString TdmPrinc::getListaUfsNotas() {
-  QSqlQuery q = sql::Preparar(Conexao(), QStringLiteral("select distinct DEST_UF from NOTAS order by DEST_UF"));
+QString TArmazemNotas::getListaUfsNotas() {
+  QSqlQuery q = sql::Preparar(FConexao(), QStringLiteral("select distinct DEST_UF from NOTAS order by DEST_UF"));
   sql::Executar(q);
   QString lista;
   while (q.next()) lista += q.value(0).toString() + QStringLiteral("\r\n");
   return lista;
 }
 
-int TdmPrinc::getNewGenerator(const QString& nomeGen) {
-  // The name is part of the statement text: only a plain identifier is taken.
-  static const QRegularExpression kIdentificador(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
-  if (!kIdentificador.match(nomeGen).hasMatch())
-    throw std::invalid_argument(QStringLiteral("Nome de gerador inválido: \"%1\".").arg(nomeGen).toStdString());
-  QSqlQuery q = sql::Preparar(
-      Conexao(), QStringLiteral("select gen_id(") + nomeGen + QStringLiteral(", 1) as NEW_GEN from RDB$DATABASE"));
-  sql::Executar(q);
-  q.next();
-  return q.value(0).toInt();
-}
-
-void TdmPrinc::GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
+void TArmazemNotas::GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
                                  const QString& sitGuia, int idLote) {
-  QSqlQuery q = sql::Preparar(Conexao(), QStringLiteral("update NOTAS\n"
+  QSqlQuery q = sql::Preparar(FConexao(), QStringLiteral("update NOTAS\n"
                                                         "set SITUACAO_GUIA= :SIT_GUIA, ID_LOTE = :ID_LOTE\n"
                                                         "where NUMERO_NF = :NUM_NF\n"
                                                         "and SERIE_NF = :SER_NF\n"
@@ -176,6 +170,33 @@ void TdmPrinc::GravarStatusNotas(const QString& numNF, const QString& serNF, con
   q.bindValue(QStringLiteral(":NUM_NF"), SemZerosEsquerda(numNF));
   q.bindValue(QStringLiteral(":SER_NF"), SemZerosEsquerda(serNF));
   q.bindValue(QStringLiteral(":DEST_UF"), destUF);
+  sql::Executar(q);
+}
+
+void TArmazemNotas::GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
+                                 const QString& sitGuia, int idLote, const QString& docEmitente) {
+  if (docEmitente.trimmed().isEmpty()) {
+    GravarStatusNotas(numNF, serNF, destUF, sitGuia, idLote);
+    return;
+  }
+  // Number and series lose their leading zeros, as in the match without issuer.
+  const auto semZeros = [](const QString& t) {
+    bool ok = false;
+    const qlonglong v = t.toLongLong(&ok);
+    return ok ? QString::number(v) : t;
+  };
+  QSqlQuery q = sql::Preparar(FConexao(), QStringLiteral("update NOTAS\n"
+                                                        "set SITUACAO_GUIA= :SIT_GUIA, ID_LOTE = :ID_LOTE\n"
+                                                        "where NUMERO_NF = :NUM_NF\n"
+                                                        "and SERIE_NF = :SER_NF\n"
+                                                        "and DEST_UF = :DEST_UF\n"
+                                                        "and EMITENTE_CNPJ_CPF = :EMITENTE"));
+  q.bindValue(QStringLiteral(":SIT_GUIA"), sitGuia);
+  q.bindValue(QStringLiteral(":ID_LOTE"), idLote);
+  q.bindValue(QStringLiteral(":NUM_NF"), semZeros(numNF));
+  q.bindValue(QStringLiteral(":SER_NF"), semZeros(serNF));
+  q.bindValue(QStringLiteral(":DEST_UF"), destUF);
+  q.bindValue(QStringLiteral(":EMITENTE"), docEmitente.trimmed());
   sql::Executar(q);
 }
 

@@ -1,15 +1,23 @@
 // Issuers and their registrations per destination UF: the two lists kept
 // open for the run, their writing and the look-ups of guide composition.
+#include "ArmazemEmitentes.h"
+
 #include <QSqlRecord>
 
 #include "SqlUtil.h"
 #include "TListasModel.h"
-#include "TdmPrinc.h"
 
 namespace quarvo {
 
-void TdmPrinc::AbrirEmitente() {
-  QSqlQuery q = sql::Preparar(Conexao(), QStringLiteral("select E.*, E.CNPJ_CPF || '-' || E.NOME AS NOME_CNPJ\n"
+TArmazemEmitentes::TArmazemEmitentes(std::function<QSqlDatabase()> conexao)
+    : FConexao(std::move(conexao)),
+      FEmitente(std::make_unique<TEmitenteModel>()),
+      FEmitenteUf(std::make_unique<TEmitenteUfModel>(*FEmitente)) {}
+
+TArmazemEmitentes::~TArmazemEmitentes() = default;
+
+void TArmazemEmitentes::AbrirEmitente() {
+  QSqlQuery q = sql::Preparar(FConexao(), QStringLiteral("select E.*, E.CNPJ_CPF || '-' || E.NOME AS NOME_CNPJ\n"
                                                         "from EMITENTE E"));
   sql::Executar(q);
   const QSqlRecord r = q.record();
@@ -41,8 +49,8 @@ void TdmPrinc::AbrirEmitente() {
   FEmitente->Abrir(std::move(lista));
 }
 
-void TdmPrinc::AbrirEmitenteUf() {
-  QSqlQuery q = sql::Preparar(Conexao(), QStringLiteral("select *\nfrom EMITENTE_UF"));
+void TArmazemEmitentes::AbrirEmitenteUf() {
+  QSqlQuery q = sql::Preparar(FConexao(), QStringLiteral("select *\nfrom EMITENTE_UF"));
   sql::Executar(q);
   const QSqlRecord r = q.record();
   const int id = r.indexOf("ID"), idEmit = r.indexOf("ID_EMITENTE"), uf = r.indexOf("UF"),
@@ -65,9 +73,9 @@ void TdmPrinc::AbrirEmitenteUf() {
   FEmitenteUf->Abrir(std::move(lista));
 }
 
-void TdmPrinc::GravarEmitente(const TEmitente& e) {
+void TArmazemEmitentes::GravarEmitente(const TEmitente& e) {
   QSqlQuery q = sql::Preparar(
-      Conexao(), QStringLiteral("update or insert into EMITENTE (ID, NOME, CNPJ_CPF, INSC_ESTADUAL, UF, ENDERECO, "
+      FConexao(), QStringLiteral("update or insert into EMITENTE (ID, NOME, CNPJ_CPF, INSC_ESTADUAL, UF, ENDERECO, "
                                 "COD_MUNIC, CEP, FONE, ENDERECO_NUMERO, BAIRRO, ENDERECO_COMPL, CIDADE)\n"
                                 "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)\n"
                                 "matching (ID)"));
@@ -88,9 +96,9 @@ void TdmPrinc::GravarEmitente(const TEmitente& e) {
   FEmitente->Gravar(linha.value_or(-1), std::move(gravado));
 }
 
-void TdmPrinc::GravarEmitenteUf(const TEmitenteUf& e) {
+void TArmazemEmitentes::GravarEmitenteUf(const TEmitenteUf& e) {
   QSqlQuery q = sql::Preparar(
-      Conexao(), QStringLiteral("update or insert into EMITENTE_UF (ID, ID_EMITENTE, UF, INSC_ESTADUAL, "
+      FConexao(), QStringLiteral("update or insert into EMITENTE_UF (ID, ID_EMITENTE, UF, INSC_ESTADUAL, "
                                 "DATA_CRIACAO, DATA_ALTERACAO, COD_PRODUTO, COD_DET_RECEITA)\n"
                                 "values (?, ?, ?, ?, ?, ?, ?, ?)\n"
                                 "matching (ID)"));
@@ -103,25 +111,25 @@ void TdmPrinc::GravarEmitenteUf(const TEmitenteUf& e) {
   FEmitenteUf->Gravar(linha.value_or(-1), e);
 }
 
-void TdmPrinc::ExcluirEmitenteUf(int id) {
-  QSqlQuery q = sql::Preparar(Conexao(), QStringLiteral("delete from EMITENTE_UF where ID = ?"));
+void TArmazemEmitentes::ExcluirEmitenteUf(int id) {
+  QSqlQuery q = sql::Preparar(FConexao(), QStringLiteral("delete from EMITENTE_UF where ID = ?"));
   q.addBindValue(id);
   sql::Executar(q);
   if (const auto linha = FEmitenteUf->Procurar([id](const TEmitenteUf& x) { return x.Id == id; }))
     FEmitenteUf->Remover(*linha);
 }
 
-QString TdmPrinc::getInscEstadualEmitenteUf(int idEmitente, const QString& uf) {
+QString TArmazemEmitentes::getInscEstadualEmitenteUf(int idEmitente, const QString& uf) {
   const auto linha = FEmitenteUf->Localizar(idEmitente, uf);
   return linha ? FEmitenteUf->Linha(*linha).InscEstadual : QString();
 }
 
-int TdmPrinc::getCodProdutoEmitenteUf(int idEmitente, const QString& uf) {
+int TArmazemEmitentes::getCodProdutoEmitenteUf(int idEmitente, const QString& uf) {
   const auto linha = FEmitenteUf->Localizar(idEmitente, uf);
   return linha ? FEmitenteUf->Linha(*linha).CodProduto.value_or(0) : 0;
 }
 
-int TdmPrinc::getCodDetReceitaEmitenteUf(int idEmitente, const QString& uf) {
+int TArmazemEmitentes::getCodDetReceitaEmitenteUf(int idEmitente, const QString& uf) {
   const auto linha = FEmitenteUf->Localizar(idEmitente, uf);
   return linha ? FEmitenteUf->Linha(*linha).CodDetReceita.value_or(0) : 0;
 }

@@ -1,9 +1,10 @@
 // The parameter store: every setting is a PARAM row (group, key, text value).
+#include "Parametros.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <stdexcept>
 
-#include "TdmPrinc.h"
 
 namespace quarvo {
 namespace {
@@ -15,33 +16,35 @@ namespace {
 
 }  // namespace
 
-void TdmPrinc::AbrirParam() {
-  QSqlQuery q(Conexao());
+TParametros::TParametros(std::function<QSqlDatabase()> conexao) : FConexao(std::move(conexao)) {}
+
+void TParametros::Abrir() {
+  QSqlQuery q(FConexao());
   if (!q.exec(QStringLiteral("select GRUPO, PARAM, VALOR from PARAM"))) FalhaParam(QStringLiteral("ler"), q);
   FParam.clear();
   while (q.next()) FParam.insert({q.value(0).toString(), q.value(1).toString()}, q.value(2).toString());
 }
 
-QString TdmPrinc::getParam(const QString& grupo, const QString& param, const QString& valorDefault) const {
+QString TParametros::Ler(const QString& grupo, const QString& param, const QString& valorDefault) const {
   const auto it = FParam.constFind({grupo, param});
   return it == FParam.cend() ? valorDefault : *it;
 }
 
-int TdmPrinc::getParamInt(const QString& grupo, const QString& param, int valorDefault) const {
+int TParametros::LerInt(const QString& grupo, const QString& param, int valorDefault) const {
   bool ok = false;
-  const int v = getParam(grupo, param, QString::number(valorDefault)).toInt(&ok);
+  const int v = Ler(grupo, param, QString::number(valorDefault)).toInt(&ok);
   return ok ? v : valorDefault;
 }
 
-bool TdmPrinc::getParamBool(const QString& grupo, const QString& param, bool valorDefault) const {
-  const QString v = getParam(grupo, param, QString());
+bool TParametros::LerBool(const QString& grupo, const QString& param, bool valorDefault) const {
+  const QString v = Ler(grupo, param, QString());
   if (v.isEmpty()) return valorDefault;
   return v == QLatin1String("1");
 }
 
-void TdmPrinc::GravarParam(const QString& grupo, const QString& param, const QString& valor) {
+void TParametros::Gravar(const QString& grupo, const QString& param, const QString& valor) {
   const bool existe = FParam.contains({grupo, param});
-  QSqlQuery q(Conexao());
+  QSqlQuery q(FConexao());
   q.prepare(existe ? QStringLiteral("update PARAM set VALOR = ? where GRUPO = ? and PARAM = ?")
                    : QStringLiteral("insert into PARAM (VALOR, GRUPO, PARAM) values (?, ?, ?)"));
   q.addBindValue(valor);
@@ -51,16 +54,16 @@ void TdmPrinc::GravarParam(const QString& grupo, const QString& param, const QSt
   FParam.insert({grupo, param}, valor);
 }
 
-void TdmPrinc::GravarParam(const QString& grupo, const QString& param, int valor) {
-  GravarParam(grupo, param, QString::number(valor));
+void TParametros::Gravar(const QString& grupo, const QString& param, int valor) {
+  Gravar(grupo, param, QString::number(valor));
 }
 
-void TdmPrinc::GravarParam(const QString& grupo, const QString& param, bool valor) {
-  GravarParam(grupo, param, valor ? QStringLiteral("1") : QStringLiteral("0"));
+void TParametros::Gravar(const QString& grupo, const QString& param, bool valor) {
+  Gravar(grupo, param, valor ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-QString TdmPrinc::getCodAmbiente() const {
-  return getParamInt(QStringLiteral("WebService"), QStringLiteral("Ambiente"), 0) != 0 ? QStringLiteral("2")
+QString TParametros::CodAmbiente() const {
+  return LerInt(QStringLiteral("WebService"), QStringLiteral("Ambiente"), 0) != 0 ? QStringLiteral("2")
                                                                                          : QStringLiteral("1");
 }
 

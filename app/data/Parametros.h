@@ -1,0 +1,35 @@
+#pragma once
+// The parameter store: the whole PARAM table (group, key) -> text value, read
+// once and kept for the run; writes reach the database at once.
+#include <QHash>
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+#include <utility>
+
+namespace quarvo {
+
+class TParametros {
+ public:
+  // `conexao` gives the open connection.
+  explicit TParametros(std::function<QSqlDatabase()> conexao);
+
+  // Reads the whole table; throws when it cannot.
+  void Abrir();
+  QString Ler(const QString& grupo, const QString& param, const QString& valorDefault) const;
+  // The default when absent or not a whole number.
+  int LerInt(const QString& grupo, const QString& param, int valorDefault) const;
+  // "1" is true, anything else false; the default when absent or empty.
+  bool LerBool(const QString& grupo, const QString& param, bool valorDefault) const;
+  void Gravar(const QString& grupo, const QString& param, const QString& valor);
+  void Gravar(const QString& grupo, const QString& param, int valor);
+  void Gravar(const QString& grupo, const QString& param, bool valor);
+  // "1" production, "2" homologation, from WebService/Ambiente.
+  QString CodAmbiente() const;
+
+ private:
+  std::function<QSqlDatabase()> FConexao;
+  QHash<std::pair<QString, QString>, QString> FParam;
+};
+
+}  // namespace quarvo
