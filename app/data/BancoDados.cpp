@@ -15,7 +15,6 @@
 #include <stdexcept>
 
 #include "SqlUtil.h"
-#include "core/DialogService.h"
 
 // Resources of a static library must be registered by name before use.
 static void IniciarRecursos() { Q_INIT_RESOURCE(quarvo_core); }
@@ -90,9 +89,8 @@ QString ConferirBancoCriado(const QString& arquivo, const QString& usuario, cons
 
 }  // namespace
 
-TBancoDados::TBancoDados(QString dirApp, IDialogService& dialogos, std::function<void(const QString&)> gravarLog)
+TBancoDados::TBancoDados(QString dirApp, std::function<void(const QString&)> gravarLog)
     : FDirApp(std::move(dirApp)),
-      FDialogos(dialogos),
       FGravarLog(std::move(gravarLog)),
       FNomeConexao(QStringLiteral("quarvo-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
 
@@ -107,12 +105,12 @@ TBancoDados::~TBancoDados() {
 QString TBancoDados::NomeScriptCriacao() const { return FDirApp + QStringLiteral("/DADOS/CreateDb.sql"); }
 QString TBancoDados::NomeIsql() const { return FDirApp + QStringLiteral("/isql"); }
 
-void TBancoDados::Preparar() {
+std::optional<TFalhaCriacao> TBancoDados::CriarSeFaltar() {
   FArquivo = FDirApp + QStringLiteral("/DADOS/QUARVO_GNRE.FDB");
   // What an interrupted creation left behind is never used.
   if (QFileInfo::exists(NomeBancoTemporario())) QFile::remove(NomeBancoTemporario());
-  if (!QFileInfo::exists(FArquivo)) CriarBancoDados(FArquivo);
-  Conectar();
+  if (!QFileInfo::exists(FArquivo)) return CriarBancoDados(FArquivo);
+  return std::nullopt;
 }
 
 void TBancoDados::Conectar() {
@@ -185,26 +183,24 @@ QString TBancoDados::GerarScriptCriacao(const QString& arquivoBanco) {
   return nomeScript;
 }
 
-void TBancoDados::CriarBancoDados(const QString& arquivoBanco) {
+std::optional<TFalhaCriacao> TBancoDados::CriarBancoDados(const QString& arquivoBanco) {
   const QString prefixoErro = QStringLiteral("Erro ao executar o comando de criação do banco de dados: ");
   auto relatarErro = [&](const QString& texto) {
     GravarLog(prefixoErro + texto);
-    FDialogos.Erro(prefixoErro + QLatin1Char('\n') + texto);
+    return TFalhaCriacao{false, prefixoErro + QLatin1Char('\n') + texto};
   };
 
   GravarLog(QStringLiteral("Iniciando criação do banco de dados..."));
   const QString pasta = QFileInfo(arquivoBanco).absolutePath();
   if (!QDir().mkpath(pasta)) {
-    relatarErro(QStringLiteral("não foi possível criar a pasta %1. Verifique as permissões da pasta do programa.")
+    return relatarErro(QStringLiteral("não foi possível criar a pasta %1. Verifique as permissões da pasta do programa.")
                     .arg(Entre(pasta)));
-    return;
   }
 
   const QString isql = NomeIsql();
   if (!QFileInfo::exists(isql)) {
     GravarLog(QStringLiteral("Erro: arquivo ") + Entre(isql) + QStringLiteral(" não localizado"));
-    FDialogos.Aviso(QStringLiteral("Arquivo ") + Entre(isql) + QStringLiteral(" não localizado"));
-    return;
+    return TFalhaCriacao{true, QStringLiteral("Arquivo ") + Entre(isql) + QStringLiteral(" não localizado")};
   }
 
   // The tool writes a temporary file of the same folder, so that the move
@@ -216,8 +212,7 @@ void TBancoDados::CriarBancoDados(const QString& arquivoBanco) {
   try {
     nomeScript = GerarScriptCriacao(temporario);
   } catch (const std::exception& e) {
-    relatarErro(QString::fromStdString(e.what()));
-    return;
+    return relatarErro(QString::fromStdString(e.what()));
   }
 
   QProcess isqlProc;
@@ -225,8 +220,7 @@ void TBancoDados::CriarBancoDados(const QString& arquivoBanco) {
   isqlProc.start(isql, {QStringLiteral("-q"), QStringLiteral("-i"), nomeScript});
   if (!isqlProc.waitForStarted()) {
     QFile::remove(nomeScript);
-    relatarErro(isqlProc.errorString());
-    return;
+    return relatarErro(isqlProc.errorString());
   }
   const bool terminou = isqlProc.waitForFinished(kLimiteCriacaoMs);
   if (!terminou) {
@@ -254,10 +248,10 @@ void TBancoDados::CriarBancoDados(const QString& arquivoBanco) {
     // Nothing half-made is left for the next start to take as good.
     QFile::remove(temporario);
     if (!existiaAntes) QFile::remove(arquivoBanco);
-    relatarErro(problema);
-    return;
+    return relatarErro(problema);
   }
   GravarLog(QStringLiteral("Banco de dados criado com sucesso."));
+  return std::nullopt;
 }
 
 int TBancoDados::NovoId(const QString& nomeGen) {

@@ -6,28 +6,34 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace quarvo {
 
-class IDialogService;
+// Why a database could not be created, as the user is to be told: a warning
+// (`Aviso`) or an error.
+struct TFalhaCriacao {
+  bool Aviso = false;
+  QString Texto;
+};
 
 class TBancoDados {
  public:
   // `dirApp` is the folder of the executable; `gravarLog` appends a line to the log file.
-  TBancoDados(QString dirApp, IDialogService& dialogos, std::function<void(const QString&)> gravarLog);
+  TBancoDados(QString dirApp, std::function<void(const QString&)> gravarLog);
   ~TBancoDados();
   TBancoDados(const TBancoDados&) = delete;
   TBancoDados& operator=(const TBancoDados&) = delete;
 
-  // Removes what an interrupted creation left, creates a missing database,
-  // then connects and checks the schema.
-  void Preparar();
+  // Removes what an interrupted creation left and creates a missing
+  // database; start-up then connects (Conectar).
+  std::optional<TFalhaCriacao> CriarSeFaltar();
   // Runs the creation script through the command-line tool to completion,
   // into a temporary file of the same folder that becomes `arquivoBanco` only
   // when the script ran through and every table and seed row is there.
-  // Failures are logged and shown, never thrown: the connection that follows
-  // reports a database that is still missing.
-  void CriarBancoDados(const QString& arquivoBanco);
+  // Failures are logged and returned, never thrown nor shown: the connection
+  // that follows reports a database that is still missing.
+  std::optional<TFalhaCriacao> CriarBancoDados(const QString& arquivoBanco);
   // Writes the creation script for `arquivoBanco`; returns the script's path.
   QString GerarScriptCriacao(const QString& arquivoBanco);
   // Connects and checks that every table of the schema is there; a missing
@@ -38,7 +44,7 @@ class TBancoDados {
   // Advances generator `nomeGen` by one and returns its new value.
   int NovoId(const QString& nomeGen);
 
-  // The database file; empty until Preparar.
+  // The database file; empty until CriarSeFaltar.
   const QString& Arquivo() const { return FArquivo; }
   // The temporary name a database is created under before it is moved into place.
   QString NomeBancoTemporario() const;
@@ -57,7 +63,6 @@ class TBancoDados {
   void GravarLog(const QString& msg) { FGravarLog(msg); }
 
   QString FDirApp;
-  IDialogService& FDialogos;
   std::function<void(const QString&)> FGravarLog;
   QString FNomeConexao;
   QString FArquivo;

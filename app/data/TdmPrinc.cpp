@@ -29,7 +29,7 @@ QString Entre(const QString& caminho) { return QLatin1Char('"') + caminho + QLat
 TdmPrinc::TdmPrinc(QString dirApp, IDialogService& dialogos)
     : FDialogos(dialogos),
       FDirApp(QDir::cleanPath(std::move(dirApp))),
-      FBanco(std::make_unique<TBancoDados>(FDirApp, dialogos, [this](const QString& l) { GravarLog(l); })),
+      FBanco(std::make_unique<TBancoDados>(FDirApp, [this](const QString& l) { GravarLog(l); })),
       FParametros(std::make_unique<TParametros>([this] { return Conexao(); })),
       FArmazemNotas(std::make_unique<TArmazemNotas>([this] { return Conexao(); },
                                                     [this](const QString& cod) { return getDescSituacaoGuia(cod); })),
@@ -60,9 +60,20 @@ void TdmPrinc::PrepararCaminhos() {
 
 QString TdmPrinc::NomeScriptCriacao() const { return FBanco->NomeScriptCriacao(); }
 QString TdmPrinc::NomeIsql() const { return FBanco->NomeIsql(); }
-void TdmPrinc::VerificarBancoDados() { FBanco->Preparar(); }
+void TdmPrinc::VerificarBancoDados() {
+  if (const auto falha = FBanco->CriarSeFaltar()) MostrarFalhaCriacao(*falha);
+  FBanco->Conectar();
+}
 void TdmPrinc::ConectarBancoDados() { FBanco->Conectar(); }
-void TdmPrinc::CriarBancoDados(const QString& arquivoBanco) { FBanco->CriarBancoDados(arquivoBanco); }
+void TdmPrinc::CriarBancoDados(const QString& arquivoBanco) {
+  if (const auto falha = FBanco->CriarBancoDados(arquivoBanco)) MostrarFalhaCriacao(*falha);
+}
+void TdmPrinc::MostrarFalhaCriacao(const TFalhaCriacao& falha) {
+  if (falha.Aviso)
+    FDialogos.Aviso(falha.Texto);
+  else
+    FDialogos.Erro(falha.Texto);
+}
 QString TdmPrinc::GerarScriptCriacao(const QString& arquivoBanco) { return FBanco->GerarScriptCriacao(arquivoBanco); }
 QStringList TdmPrinc::TabelasFaltando() const { return FBanco->TabelasFaltando(); }
 QString TdmPrinc::NomeBancoTemporario() const { return FBanco->NomeBancoTemporario(); }

@@ -23,6 +23,7 @@ class TArmazemLotes;
 class TArmazemNotas;
 class TBancoDados;
 class TParametros;
+struct TFalhaCriacao;
 class TNotasModel;
 class TEmitenteModel;
 class TEmitenteUfModel;
@@ -185,6 +186,8 @@ class TdmPrinc {
   static QString ScriptCriacao();
 
  private:
+  // The one place the data module tells the user why a database could not be created.
+  void MostrarFalhaCriacao(const TFalhaCriacao& falha);
   IDialogService& FDialogos;
   QString FDirApp;
   QString FNomeArqLog;
