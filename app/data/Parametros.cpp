@@ -67,4 +67,9 @@ QString TParametros::CodAmbiente() const {
                                                                                          : QStringLiteral("1");
 }
 
+TConfigCertificado TParametros::Certificado() const {
+  const QString g = QStringLiteral("Certificado");
+  return {Ler(g, QStringLiteral("Caminho"), {}), Ler(g, QStringLiteral("Senha"), {}), Ler(g, QStringLiteral("NumSerie"), {})};
+}
+
 }  // namespace quarvo

@@ -9,6 +9,14 @@
 
 namespace quarvo {
 
+// The stored certificate (group "Certificado"): a PFX file with its password,
+// or the serial number of one in the system's store; empty when not set.
+struct TConfigCertificado {
+  QString Caminho;
+  QString Senha;
+  QString NumSerie;
+};
+
 class TParametros {
  public:
   // `conexao` gives the open connection.
@@ -26,6 +34,9 @@ class TParametros {
   void Gravar(const QString& grupo, const QString& param, bool valor);
   // "1" production, "2" homologation, from WebService/Ambiente.
   QString CodAmbiente() const;
+
+  // Typed settings, read from the table as it stands.
+  TConfigCertificado Certificado() const;
 
  private:
   std::function<QSqlDatabase()> FConexao;
