@@ -72,4 +72,17 @@ TConfigCertificado TParametros::Certificado() const {
   return {Ler(g, QStringLiteral("Caminho"), {}), Ler(g, QStringLiteral("Senha"), {}), Ler(g, QStringLiteral("NumSerie"), {})};
 }
 
+std::optional<QString> TParametros::LerOpcional(const QString& grupo, const QString& param) const {
+  const auto it = FParam.constFind({grupo, param});
+  if (it == FParam.cend()) return std::nullopt;
+  return *it;
+}
+
+TConfigServicos TParametros::Servicos() const {
+  const QString g = QStringLiteral("Servicos");
+  return {LerOpcional(g, QStringLiteral("UrlAtualizacao")), LerOpcional(g, QStringLiteral("UrlDareProducao")),
+          LerOpcional(g, QStringLiteral("UrlDareHomologacao")), LerOpcional(g, QStringLiteral("ApiKeyDareProducao")),
+          LerOpcional(g, QStringLiteral("ApiKeyDareHomologacao"))};
+}
+
 }  // namespace quarvo

@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace quarvo {
@@ -17,6 +18,16 @@ struct TConfigCertificado {
   QString NumSerie;
 };
 
+// The addresses and keys of the outside services (group "Servicos"); an
+// absent row leaves the program's built-in value.
+struct TConfigServicos {
+  std::optional<QString> UrlAtualizacao;
+  std::optional<QString> UrlDareProducao;
+  std::optional<QString> UrlDareHomologacao;
+  std::optional<QString> ApiKeyDareProducao;
+  std::optional<QString> ApiKeyDareHomologacao;
+};
+
 class TParametros {
  public:
   // `conexao` gives the open connection.
@@ -25,6 +36,8 @@ class TParametros {
   // Reads the whole table; throws when it cannot.
   void Abrir();
   QString Ler(const QString& grupo, const QString& param, const QString& valorDefault) const;
+  // The stored text; empty when there is no row.
+  std::optional<QString> LerOpcional(const QString& grupo, const QString& param) const;
   // The default when absent or not a whole number.
   int LerInt(const QString& grupo, const QString& param, int valorDefault) const;
   // "1" is true, anything else false; the default when absent or empty.
@@ -37,6 +50,7 @@ class TParametros {
 
   // Typed settings, read from the table as it stands.
   TConfigCertificado Certificado() const;
+  TConfigServicos Servicos() const;
 
  private:
   std::function<QSqlDatabase()> FConexao;

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "text/Rotinas.h"
+#include "data/Parametros.h"
 #include "data/TdmPrinc.h"
 
 namespace quarvo {
@@ -50,7 +51,7 @@ QString NomeExecutavel(const QString& base) {
 }
 
 QString UrlServidorAtualizacao(const TdmPrinc& dm) {
-  QString url = dm.getParam(QStringLiteral("Servicos"), QStringLiteral("UrlAtualizacao"), QString()).trimmed();
+  QString url = dm.Parametros().Servicos().UrlAtualizacao.value_or(QString()).trimmed();
   if (url.isEmpty()) url = QString::fromLatin1(kServidorPadrao);
   while (url.endsWith(QLatin1Char('/'))) url.chop(1);
   return url;
