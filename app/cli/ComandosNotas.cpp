@@ -18,6 +18,7 @@
 #include "import/ListaArquivos.h"
 #include "import/PesquisaArquivos.h"
 #include "lots/SelecaoNotas.h"
+#include "lots/ServicoLotes.h"
 
 namespace quarvo::cli {
 namespace {
@@ -30,7 +31,7 @@ QString Ufs(TdmPrinc& dm, const QString& informadas) {
   if (informadas.trimmed().isEmpty()) {
     for (const QString& uf : dm.getListaUfsNotas().split(QRegularExpression(QStringLiteral("[\r\n]+")),
                                                          Qt::SkipEmptyParts))
-      if (uf.trimmed() != QLatin1String("SP")) lista << uf.trimmed();
+      if (uf.trimmed() != kUfDareSP) lista << uf.trimmed();
     return lista.join(QLatin1Char(','));
   }
   for (const QString& parte : informadas.split(QLatin1Char(','), Qt::SkipEmptyParts)) {

@@ -17,7 +17,7 @@
 
 namespace quarvo {
 
-bool EnvioPorDareSP(const QString& ufs) { return ufs == QLatin1String("SP"); }
+bool EnvioPorDareSP(const QString& ufs) { return ufs == kUfDareSP; }
 
 TServicoLotes::TServicoLotes(TdmPrinc& dm, IDialogService& dialogos, TSaidasLote saidas)
     : FDm(dm), FSaidas(std::move(saidas)), FMotor(std::make_unique<zelt::TZeltGNRE>()) {

@@ -33,6 +33,8 @@ struct TLoteAtual;
 // The send code ("CodEnvio") of a DARE-SP lot in the lot list.
 inline const QString kCodEnvioDareSP = QStringLiteral("DARE-SP");
 
+// The UF whose notes go to the DARE-SP service instead of the GNRE portal.
+inline const QString kUfDareSP = QStringLiteral("SP");
 // São Paulo alone goes to the DARE-SP service; any other choice of UFs to the GNRE portal.
 bool EnvioPorDareSP(const QString& ufs);
 
