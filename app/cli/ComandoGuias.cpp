@@ -4,13 +4,14 @@
 #include <QFileInfo>
 
 #include "Comandos.h"
-#include "DPrinc/TListasModel.h"
-#include "DPrinc/TdmPrinc.h"
+#include "data/TListasModel.h"
+#include "data/TdmPrinc.h"
 #include "DialogosCli.h"
 #include "SaidaCli.h"
 #include "SessaoCli.h"
 #include "lots/DadosLoteDm.h"
 #include "lots/GerarGuias.h"
+#include "lots/ServicoLotes.h"
 #include "print/ZeltGNREGuiaFR.h"
 #include "services/ZeltGNRE.h"
 
@@ -43,11 +44,11 @@ int GravarPdfsDare(TdmPrinc& dm, int id, const QString& arquivo) {
 }
 
 int GravarPdfGNRE(TSessaoCli& s, int id, const QString& arquivo) {
-  TMotorCli& motor = s.Motor();
-  const std::optional<QString> xmlRet = motor.Dados().XmlRetLote(id);
+  TServicoLotes& lotes = s.Lotes();
+  const std::optional<QString> xmlRet = lotes.Dados().XmlRetLote(id);
   if (!xmlRet) throw EFimComando(csRecusa, QStringLiteral("Lote sem retorno processado."));
-  zelt::TZeltGNRE& m = motor.Motor();
-  zelt::TZeltGNREGuiaFR* impressora = &motor.Impressora();
+  zelt::TZeltGNRE& m = lotes.Motor();
+  zelt::TZeltGNREGuiaFR* impressora = &lotes.Impressora();
   // The printer writes "<pasta>-guia.pdf" for a whole lot; a scratch folder
   // beside the target keeps the move within one file system.
   const QFileInfo destino(arquivo);
@@ -92,7 +93,7 @@ int ComandoGuias(const TArgumentos& a, TSessaoCli& s) {
   TLoteEnvioModel& lotes = *dm.fdLoteEnvio();
   const auto linha = lotes.Localizar([id](const TLoteEnvio& l) { return l.Id == id; });
   if (!linha) throw EFimComando(csRecusa, QStringLiteral("Lote %1 não encontrado no ambiente configurado.").arg(id));
-  if (lotes.Linha(*linha).CodEnvio == QLatin1String("DARE-SP")) return GravarPdfsDare(dm, id, arquivo);
+  if (lotes.Linha(*linha).CodEnvio == kCodEnvioDareSP) return GravarPdfsDare(dm, id, arquivo);
   return GravarPdfGNRE(s, id, arquivo);
 }
 

@@ -6,25 +6,22 @@
 #include <set>
 
 #include "Comandos.h"
-#include "DPrinc/TListasModel.h"
-#include "DPrinc/TNotasModel.h"
-#include "DPrinc/TdmPrinc.h"
+#include "data/TListasModel.h"
+#include "data/TNotasModel.h"
+#include "data/TdmPrinc.h"
 #include "DialogosCli.h"
 #include "SaidaCli.h"
 #include "SessaoCli.h"
 #include "TabelaTexto.h"
 #include "core/QtClock.h"
-#include "lots/DadosLoteDm.h"
-#include "lots/EnvioLoteGNRE.h"
+#include "lots/ConfigurarComponente.h"
 #include "lots/GuiasRetModel.h"
-#include "lots/ResultadoLote.h"
 #include "lots/SelecaoNotas.h"
+#include "lots/ServicoLotes.h"
 #include "lots/dare/LoteDareSP.h"
 
 namespace quarvo::cli {
 namespace {
-
-const QString kDare = QStringLiteral("DARE-SP");
 
 // The code a lot's result gives: processed with every guide in situation 0
 // is done, anything else a refusal the office has to look at.
@@ -68,7 +65,7 @@ TRelatoLote RelatarLoteGNRE(TSessaoCli& s, int id, bool json) {
   const std::optional<TLoteEnvio> lote = LocalizarLoteEnvio(dm, id);
   dm.AbrirLoteEnvioRet(id);
   const QString codRetorno = dm.fdLoteRet() ? dm.fdLoteRet()->CodRetorno : QString();
-  const auto& guias = s.Motor().GuiasRet().Linhas();
+  const auto& guias = s.Lotes().GuiasRet().Linhas();
   r.Json[QStringLiteral("id")] = id;
   r.Json[QStringLiteral("tipo")] = QStringLiteral("GNRE");
   r.Json[QStringLiteral("recibo")] = lote ? lote->NumRecibo : QString();
@@ -117,7 +114,7 @@ TRelatoLote RelatarLoteDare(TSessaoCli& s, TLoteDareSP& dare, int id, bool json)
   TRelatoLote r;
   const std::optional<TLoteEnvio> lote = LocalizarLoteEnvio(dm, id);
   r.Json[QStringLiteral("id")] = id;
-  r.Json[QStringLiteral("tipo")] = kDare;
+  r.Json[QStringLiteral("tipo")] = kCodEnvioDareSP;
   r.Json[QStringLiteral("recibo")] = lote ? lote->NumRecibo : QString();
   r.Json[QStringLiteral("codRetorno")] = lote ? lote->CodRetorno : QString();
   if (!json) Resultado(QStringLiteral("Lote %1 (DARE-SP): recibo %2").arg(id).arg(lote ? lote->NumRecibo : QString()));
@@ -137,22 +134,21 @@ TRelatoLote RelatarLoteDare(TSessaoCli& s, TLoteDareSP& dare, int id, bool json)
   return r;
 }
 
-// Why a GNRE lot was not recorded: our own check or the portal refused it
-// (business), or the engine failed before the portal answered (environment).
-int ClassificarFalhaGNRE(TSessaoCli& s) {
-  if (!s.Dialogos().Avisos().isEmpty()) return csRecusa;
-  // The portal's reply to the lot reaches the log as a block with its status line.
-  for (const QString& l : s.Motor().Log())
-    if (l.startsWith(QLatin1String("Ambiente")) && l.contains(QLatin1String("\nStatus C"))) return csRecusa;
-  return csAmbiente;
+// A lot that was not recorded: our own check or the service refused it
+// (business), or the certificate, network or service failed before an answer
+// (environment).
+int CodigoSaida(TDesfechoEnvio desfecho) {
+  return desfecho == TDesfechoEnvio::FalhaAmbiente ? csAmbiente : csRecusa;
 }
 
-// Why a DARE lot was not recorded: the service's own refusal is business;
-// a connection failure (status 500 or no answer) is the environment's.
-int ClassificarFalhaDare(const QStringList& log) {
-  for (const QString& l : log)
-    if (l == QLatin1String("Cód. Status: 500") || l.startsWith(QLatin1String("Erro: "))) return csAmbiente;
-  return csRecusa;
+// Runs a lot service call; a malformed stored setting ends the command as an environment fault.
+template <typename F>
+auto ComConfiguracao(F chamada) {
+  try {
+    return chamada();
+  } catch (const EConversaoParametro& e) {
+    throw EFimComando(csAmbiente, QStringLiteral("Configuração inválida: ") + QString::fromUtf8(e.what()));
+  }
 }
 
 void EscreverJson(const QJsonValue& v) {
@@ -169,7 +165,6 @@ int ComandoEnviar(const TArgumentos& a, TSessaoCli& s) {
   TSelecaoNotas selecao(dm, s.Dialogos());
   QString ufs;
   const int abertas = AbrirNotasFiltro(s, selecao, f, &ufs);
-  const bool dare = ufs == QLatin1String("SP");
 
   // The notes are fixed once: a note the portal refuses stays unprocessed
   // and must not come back in a later lot of the same run.
@@ -187,53 +182,34 @@ int ComandoEnviar(const TArgumentos& a, TSessaoCli& s) {
   const int qtdeLotes = int((pendentes.size() + tamanho - 1) / tamanho);
   int codigo = csConcluido;
   QJsonArray lotes;
+  TServicoLotes& servico = s.Lotes();
   for (int k = 0; k < qtdeLotes; ++k) {
-    const std::set<int> ids(pendentes.begin() + k * tamanho,
-                            pendentes.begin() + std::min<std::size_t>(pendentes.size(), (k + 1) * tamanho));
-    // "Enviar Lote" works on the notes as open now: reopened and marked.
+    // A lot takes the notes of its share that are still listed as the filter opens now.
     AbrirNotasFiltro(s, selecao, f);
-    int marcadas = 0;
+    const auto fim = pendentes.begin() + std::min<std::size_t>(pendentes.size(), (k + 1) * tamanho);
+    const std::set<int> parte(pendentes.begin() + k * tamanho, fim);
+    std::vector<int> ids;
     for (int i = 0; i < notas.rowCount(); ++i)
-      if (ids.count(notas.Linha(i).Id)) {
-        dm.fdNotas()->SetSelec(i, true);
-        ++marcadas;
-      }
-    if (marcadas == 0) continue;
+      if (parte.count(notas.Linha(i).Id)) ids.push_back(notas.Linha(i).Id);
+    if (ids.empty()) continue;
     TSessaoCli::VerificarInterrupcao();
-    Progresso(QStringLiteral("Enviando lote %1 de %2 (%3 notas)...").arg(k + 1).arg(qtdeLotes).arg(marcadas));
+    Progresso(QStringLiteral("Enviando lote %1 de %2 (%3 notas)...").arg(k + 1).arg(qtdeLotes).arg(ids.size()));
     s.Dialogos().LimparMensagens();
-    TDadosEmitente emitente = selecao.DadosEmitente();
+    s.LimparLogLotes();
+    const TDadosEmitente emitente = selecao.DadosEmitente();
+    // A GNRE lot is recorded in the lot list of today.
+    if (!EnvioPorDareSP(ufs)) dm.AbrirLoteEnvio(QtClock::Today(), dm.getCodAmbiente(), QString());
+    const TEnvioLote envio = ComConfiguracao([&] { return servico.Enviar(ids, emitente, ufs); });
     TRelatoLote relato;
-    if (dare) {
-      QStringList log;
-      TLoteDareSP lote(dm, s.Dialogos(), [&log](const QString& l) {
-        log << l;
-        Progresso(l);
-      });
-      const int id = lote.EnviarLoteDareSP(emitente);
-      if (id > 0) {
-        relato = RelatarLoteDare(s, lote, id, json);
-      } else {
-        relato.Codigo = ClassificarFalhaDare(log);
-        relato.Json[QStringLiteral("tipo")] = kDare;
-        relato.Json[QStringLiteral("erro")] = log.join(QLatin1Char('\n'));
-      }
+    if (envio.IdLote > 0 && envio.DareSP) {
+      relato = RelatarLoteDare(s, servico.Dare(), envio.IdLote, json);
+    } else if (envio.IdLote > 0) {
+      ComConfiguracao([&] { return servico.ConsultarLote(envio.IdLote); });
+      relato = RelatarLoteGNRE(s, envio.IdLote, json);
     } else {
-      TMotorCli& motor = s.Motor();
-      motor.LimparLog();
-      dm.AbrirLoteEnvio(QtClock::Today(), dm.getCodAmbiente(), QString());
-      const int id = motor.Envio().EnviarLoteGNRE(motor.Dados().NotasSelecionadas(), emitente);
-      if (id > 0) {
-        if (const std::optional<TLoteAtual> atual = motor.Dados().LocalizarLote(id)) {
-          motor.Configurar();
-          motor.Resultado().ConsultarLote(*atual);
-        }
-        relato = RelatarLoteGNRE(s, id, json);
-      } else {
-        relato.Codigo = ClassificarFalhaGNRE(s);
-        relato.Json[QStringLiteral("tipo")] = QStringLiteral("GNRE");
-        relato.Json[QStringLiteral("erro")] = motor.Log().join(QLatin1Char('\n'));
-      }
+      relato.Codigo = CodigoSaida(envio.Desfecho);
+      relato.Json[QStringLiteral("tipo")] = envio.DareSP ? kCodEnvioDareSP : QStringLiteral("GNRE");
+      relato.Json[QStringLiteral("erro")] = s.LogLotes().join(QLatin1Char('\n'));
     }
     if (!relato.Json.contains(QStringLiteral("id")) && !json)
       Resultado(QStringLiteral("Lote %1 de %2 não enviado.").arg(k + 1).arg(qtdeLotes));
@@ -255,14 +231,11 @@ int ComandoConsultar(const TArgumentos& a, TSessaoCli& s) {
   if (!lote)
     throw EFimComando(csRecusa, QStringLiteral("Lote %1 não encontrado no ambiente configurado.").arg(id));
   TRelatoLote relato;
-  if (lote->CodEnvio == kDare) {
-    TLoteDareSP dare(dm, s.Dialogos(), [](const QString& l) { Progresso(l); });
-    relato = RelatarLoteDare(s, dare, id, json);
+  TServicoLotes& servico = s.Lotes();
+  if (lote->CodEnvio == kCodEnvioDareSP) {
+    relato = RelatarLoteDare(s, servico.Dare(), id, json);
   } else {
-    TMotorCli& motor = s.Motor();
-    const std::optional<TLoteAtual> atual = motor.Dados().LocalizarLote(id);
-    motor.Configurar();
-    motor.Resultado().ConsultarLote(*atual);
+    ComConfiguracao([&] { return servico.ConsultarLote(id); });
     relato = RelatarLoteGNRE(s, id, json);
   }
   if (json) EscreverJson(relato.Json);

@@ -6,11 +6,11 @@
 #include <QRegularExpression>
 
 #include "Comandos.h"
-#include "DPrinc/TListasModel.h"
-#include "DPrinc/TNotasModel.h"
-#include "DPrinc/TdmPrinc.h"
+#include "data/TListasModel.h"
+#include "data/TNotasModel.h"
+#include "data/TdmPrinc.h"
 #include "DialogosCli.h"
-#include "Rotinas/Rotinas.h"
+#include "text/Rotinas.h"
 #include "SaidaCli.h"
 #include "SessaoCli.h"
 #include "TabelaTexto.h"
@@ -19,6 +19,7 @@
 #include "import/ListaArquivos.h"
 #include "import/PesquisaArquivos.h"
 #include "lots/SelecaoNotas.h"
+#include "lots/ServicoLotes.h"
 
 namespace quarvo::cli {
 namespace {
@@ -28,7 +29,7 @@ QString Ufs(TdmPrinc& dm, const QString& informadas) {
   if (informadas.trimmed().isEmpty()) {
     for (const QString& uf : dm.getListaUfsNotas().split(QRegularExpression(QStringLiteral("[\r\n]+")),
                                                          Qt::SkipEmptyParts))
-      if (uf.trimmed() != QLatin1String("SP")) lista << uf.trimmed();
+      if (uf.trimmed() != kUfDareSP) lista << uf.trimmed();
     return lista.join(QLatin1Char(','));
   }
   for (const QString& parte : informadas.split(QLatin1Char(','), Qt::SkipEmptyParts)) {

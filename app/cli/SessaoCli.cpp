@@ -1,70 +1,22 @@
 #include "SessaoCli.h"
 
-#include "DPrinc/TdmPrinc.h"
+#include "data/TdmPrinc.h"
 #include "DialogosCli.h"
 #include "SaidaCli.h"
 #include "core/EncerramentoSinais.h"
 #include "core/TravaBanco.h"
 #include "lots/ConfigurarComponente.h"
-#include "lots/DadosLoteDm.h"
-#include "lots/EnvioLoteGNRE.h"
-#include "lots/ExecucaoMotor.h"
-#include "lots/GerarGuias.h"
-#include "lots/GuiasRetModel.h"
-#include "lots/ResultadoLote.h"
+#include "lots/ServicoLotes.h"
 #include "print/ZeltGNREGuiaFR.h"
 #include "security/DFeSSL.h"
 #include "services/ZeltGNRE.h"
 
 namespace quarvo::cli {
 
-TMotorCli::TMotorCli(TdmPrinc& dm, TDialogosCli& dialogos) : FDm(dm) {
-  FMotor = std::make_unique<zelt::TZeltGNRE>();
-  FImpressora = CriarImpressoraGuias(*FMotor, dm.DirApp().toStdString() + "/");
-  FImpressora->MostrarPreview = false;
-  FMotor->SSL().OnPedirPIN = [&dialogos](const zelt::TPedidoPIN& p) { return dialogos.PedirPIN(p); };
-  FDados = std::make_unique<TDadosLoteDm>(dm);
-  FGuiasRet = std::make_unique<TGuiasRetModel>([&dm](const QString& c) { return dm.getDescSituacaoGuia(c); });
-  FExecucao = std::make_unique<TExecucaoMotor>(*FMotor, [this](const QString& l) { FEnvio->ZeltGNRE1GerarLog(l); });
-  const auto aoLog = [this](const QString& l) { AoLog(l); };
-  FEnvio = std::make_unique<TEnvioLoteGNRE>(*FDados, *FMotor, *FExecucao, dialogos, aoLog, [this] { Configurar(); });
-  // The processing memo (rejection motives) is already in each guide's observation.
-  FResultado = std::make_unique<TResultadoLote>(*FDados, *FMotor, *FExecucao, dialogos, *FGuiasRet, aoLog,
-                                                [](const QString&) {});
-}
-
-TMotorCli::~TMotorCli() {
-  // The printer and the engine unlink each other; the workflows go first.
-  FResultado.reset();
-  FEnvio.reset();
-  FExecucao.reset();
-  FImpressora.reset();
-  FMotor.reset();
-}
-
-void TMotorCli::AoLog(const QString& linha) {
-  FLog << linha;
-  Progresso(linha);
-}
-
-void TMotorCli::Configurar() {
-  try {
-    ConfigurarComponente(FDm, FMotor->Configuracoes(),
-                         {[this] { FMotor->SSL().DescarregarCertificado(); },
-                          [this](zelt::TSSLType t) { FMotor->SSL().SetSSLType(t); }},
-                         [this](const std::string& linha) {
-                           bool tratado = false;
-                           FMotor->FazerLog(linha, tratado);
-                         });
-  } catch (const EConversaoParametro& e) {
-    throw EFimComando(csAmbiente, QStringLiteral("Configuração inválida: ") + QString::fromUtf8(e.what()));
-  }
-}
-
 TSessaoCli::TSessaoCli(QString dirApp, TDialogosCli& dialogos) : FDirApp(std::move(dirApp)), FDialogos(dialogos) {}
 
 TSessaoCli::~TSessaoCli() {
-  FMotor.reset();
+  FLotes.reset();
   FSinais.reset();
   FDm.reset();
   FTrava.reset();
@@ -92,9 +44,25 @@ void TSessaoCli::VerificarInterrupcao() {
     throw EFimComando(csAmbiente, QStringLiteral("Comando interrompido (sinal %1).").arg(sinal));
 }
 
-TMotorCli& TSessaoCli::Motor() {
-  if (!FMotor) FMotor = std::make_unique<TMotorCli>(Dm(), FDialogos);
-  return *FMotor;
+TServicoLotes& TSessaoCli::Lotes() {
+  if (FLotes) return *FLotes;
+  FLotes = std::make_unique<TServicoLotes>(Dm(), FDialogos, TSaidasLote{[this](const QString& l) {
+                                             FLogLotes << l;
+                                             Progresso(l);
+                                           },
+                                                                        [](const QString&) {}});
+  // The processing memo (rejection motives) is already in each guide's observation.
+  FLotes->Impressora().MostrarPreview = false;
+  FLotes->Motor().SSL().OnPedirPIN = [this](const zelt::TPedidoPIN& p) { return FDialogos.PedirPIN(p); };
+  return *FLotes;
+}
+
+void TSessaoCli::ConfigurarLotes() {
+  try {
+    Lotes().Configurar();
+  } catch (const EConversaoParametro& e) {
+    throw EFimComando(csAmbiente, QStringLiteral("Configuração inválida: ") + QString::fromUtf8(e.what()));
+  }
 }
 
 }  // namespace quarvo::cli

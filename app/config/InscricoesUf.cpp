@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "DPrinc/TListasModel.h"
-#include "DPrinc/TdmPrinc.h"
+#include "data/TListasModel.h"
+#include "data/TdmPrinc.h"
 #include "core/DialogService.h"
 #include "core/QtClock.h"
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-#include "DPrinc/TdmPrincTipos.h"
+#include "data/TdmPrincTipos.h"
 
 namespace quarvo {
 

@@ -1,7 +1,7 @@
 #include "ParametrosConfig.h"
 
-#include "DPrinc/TdmPrinc.h"
 #include "common/UFs.h"
+#include "data/TdmPrinc.h"
 #include "services/GeralConf.h"
 
 namespace quarvo {

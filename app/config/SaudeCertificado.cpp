@@ -10,9 +10,10 @@
 #include <QFile>
 #include <memory>
 
-#include "DPrinc/TListasModel.h"
-#include "DPrinc/TdmPrinc.h"
-#include "Rotinas/Rotinas.h"
+#include "data/Parametros.h"
+#include "data/TListasModel.h"
+#include "data/TdmPrinc.h"
+#include "text/Rotinas.h"
 #include "common/DateTime.h"
 #include "core/QtClock.h"
 #include "security/DFeSSL.h"
@@ -181,9 +182,8 @@ TSaudeCertificado AvaliarCertificado(const TdmPrinc& dm, const TFonteCertificado
 }
 
 TFonteCertificado FonteArmazenada(const TdmPrinc& dm) {
-  const QString g = QStringLiteral("Certificado");
-  return {dm.getParam(g, QStringLiteral("Caminho"), {}), dm.getParam(g, QStringLiteral("Senha"), {}),
-          dm.getParam(g, QStringLiteral("NumSerie"), {})};
+  const TConfigCertificado c = dm.Parametros().Certificado();
+  return {c.Caminho, c.Senha, c.NumSerie};
 }
 
 QString TextoSaude(const TSaudeCertificado& s) {

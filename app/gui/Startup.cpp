@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include "DPrinc/Atualizacao.h"
+#include "update/Atualizacao.h"
 #include "core/DialogService.h"
 
 namespace quarvo {

@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 
-#include "DPrinc/TdmPrinc.h"
+#include "data/TdmPrinc.h"
 #include "core/TravaBanco.h"
-#include "FNotas/TfrmNotas.h"
+#include "gui/main/TfrmNotas.h"
 
 namespace quarvo {
 

@@ -5,10 +5,10 @@
 #include <QLocale>
 #include <QTimer>
 
-#include "DPrinc/SqlUtil.h"
-#include "DPrinc/TListasModel.h"
-#include "DPrinc/TNotasModel.h"
-#include "DPrinc/TdmPrinc.h"
+#include "data/SqlUtil.h"
+#include "data/TListasModel.h"
+#include "data/TNotasModel.h"
+#include "data/TdmPrinc.h"
 #include "core/DialogService.h"
 #include "core/QtClock.h"
 #include "import/ListaArquivos.h"

@@ -6,7 +6,7 @@
 #include <QStringDecoder>
 #include <stdexcept>
 
-#include "Rotinas/Rotinas.h"
+#include "text/Rotinas.h"
 #include "common/Win1252.h"
 
 namespace quarvo {
@@ -49,7 +49,8 @@ QString Decodificar(const QByteArray& bytes, const QString& nomeArquivo) {
              .arg(Citado(nomeArquivo), Citado(nome)));
 }
 
-// Trim as the original does: every character up to the blank, both ends.
+// Trims every control character and blank (code 32 and below) at both ends,
+// not only the whitespace QString::trimmed knows: NF-e files carry stray control characters.
 QString AparadoControle(const QString& s) {
   qsizetype ini = 0, fim = s.size();
   while (ini < fim && s.at(ini).unicode() <= 32) ++ini;

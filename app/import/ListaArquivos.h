@@ -45,8 +45,8 @@ class TListaArquivos : public QAbstractTableModel {
   // Event rows mark the notes they cancel (red, unmarked) and are removed.
   void TratarNotasCanceladas();
 
-  // Sets the mark of one row; cancelled rows may be marked too, as the
-  // original allows (they are never imported).
+  // Sets the mark of one row; cancelled rows may be marked too, so that a
+  // user's click is never refused (they are never imported).
   void AlternarSelecao(int i, bool selec);
   // Mark or unmark every row except the cancelled ones.
   void MarcarDesmarcarTodos(bool marcar);

@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QSet>
 
-#include "DPrinc/TdmPrinc.h"
+#include "data/Parametros.h"
+#include "data/TdmPrinc.h"
 #include "services/Configuracoes.h"
 
 namespace quarvo {
@@ -59,9 +60,10 @@ uint32_t Milissegundos(int n) { return static_cast<uint32_t>(n >= 1000 ? n : n *
 void ConfigurarComponente(const TdmPrinc& dm, zelt::TConfiguracoesGNRE& conf, const TAcoesSSL& ssl,
                           const std::function<void(const std::string&)>& log) {
   auto& cert = conf.Certificados();
-  cert.SetArquivoPFX(Std(dm.getParam(kCertificado, QStringLiteral("Caminho"), {})));
-  cert.SetSenha(Std(dm.getParam(kCertificado, QStringLiteral("Senha"), {})));
-  cert.SetNumeroSerie(Std(dm.getParam(kCertificado, QStringLiteral("NumSerie"), {})));
+  const TConfigCertificado certificado = dm.Parametros().Certificado();
+  cert.SetArquivoPFX(Std(certificado.Caminho));
+  cert.SetSenha(Std(certificado.Senha));
+  cert.SetNumeroSerie(Std(certificado.NumSerie));
   if (ssl.DescarregarCertificado) ssl.DescarregarCertificado();
 
   auto& geral = conf.Geral();

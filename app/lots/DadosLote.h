@@ -1,7 +1,7 @@
 #pragma once
 // What the lot workflow needs from the data module: parameters, the log
 // file, the per-UF look-ups of composition, and the lot and note records.
-// The program passes the data module (TdmPrincLote.h); tests an in-memory fake.
+// The program passes the data module (TDadosLoteDm); tests an in-memory fake.
 #include <QDateTime>
 #include <QString>
 #include <optional>

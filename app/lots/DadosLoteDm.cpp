@@ -1,8 +1,8 @@
 #include "DadosLoteDm.h"
 
-#include "DPrinc/TListasModel.h"
-#include "DPrinc/TNotasModel.h"
-#include "DPrinc/TdmPrinc.h"
+#include "data/TListasModel.h"
+#include "data/TNotasModel.h"
+#include "data/TdmPrinc.h"
 
 namespace quarvo {
 namespace {

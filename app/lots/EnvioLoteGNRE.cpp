@@ -1,6 +1,5 @@
 #include "EnvioLoteGNRE.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include "DadosLote.h"
@@ -39,27 +38,24 @@ TEnvioLoteGNRE::TEnvioLoteGNRE(IDadosLote& dados, zelt::TZeltGNRE& motor, TExecu
       FExecucao(execucao),
       FDialogos(dialogos),
       FAoLog(std::move(aoLog)),
-      FConfigurar(std::move(configurar)) {}
-
-void TEnvioLoteGNRE::ZeltGNRE1GerarLog(const QString& linha) {
-  if (FAoLog) FAoLog(linha);
-  FDados.GravarLog(linha);
-  if (linha.left(8) == QLatin1String("Ambiente")) TratarLogEnvio(linha);
+      FConfigurar(std::move(configurar)) {
+  FExecucao.AoReciboLote = [this](const zelt::TReciboLote& r) { ReciboRecebido(r); };
 }
 
-void TEnvioLoteGNRE::TratarLogEnvio(const QString& texto) {
-  QString ambiente, codStatus, numRecibo;
-  for (const QString& linha : texto.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
-    if (linha.left(8) == QLatin1String("Ambiente"))
-      ambiente = linha.mid(10, 1);
-    else if (linha.left(8) == QLatin1String("Status C"))
-      codStatus = linha.mid(15, 3);
-    else if (linha.left(6) == QLatin1String("Recibo"))
-      numRecibo = linha.mid(8).trimmed();
-  }
-  if (FEnviandoLote && !numRecibo.isEmpty() && !codStatus.isEmpty()) {
+TEnvioLoteGNRE::~TEnvioLoteGNRE() { FExecucao.AoReciboLote = nullptr; }
+
+void TEnvioLoteGNRE::LinhaDoMotor(const QString& linha) {
+  if (FAoLog) FAoLog(linha);
+  FDados.GravarLog(linha);
+}
+
+void TEnvioLoteGNRE::ReciboRecebido(const zelt::TReciboLote& recibo) {
+  FReciboLido = true;
+  const QString numRecibo = QString::fromStdString(recibo.NumeroRecibo).trimmed();
+  if (FEnviandoLote && !numRecibo.isEmpty()) {
     QDateTime agora = QtClock::Now();
-    FIdLoteEnvio = FDados.GravarLoteEnvio(agora, ambiente, codStatus, numRecibo);
+    FIdLoteEnvio =
+        FDados.GravarLoteEnvio(agora, CodAmbiente(recibo.Ambiente), QString::number(recibo.CodigoStatus), numRecibo);
   }
 }
 
@@ -88,7 +84,9 @@ bool TEnvioLoteGNRE::LoteValido(const std::vector<TNotaGuia>& notas) {
 
 int TEnvioLoteGNRE::EnviarLoteGNRE(const std::vector<TNotaGuia>& notas, TDadosEmitente& emitente) {
   FEnviandoLote = true;
+  FReciboLido = false;
   FIdLoteEnvio = -1;
+  FDesfecho = TDesfechoEnvio::FalhaAmbiente;
   FimEnvio fim{FMotor, FEnviandoLote};
 
   FConfigurar();
@@ -96,7 +94,10 @@ int TEnvioLoteGNRE::EnviarLoteGNRE(const std::vector<TNotaGuia>& notas, TDadosEm
   TComposicaoGuia composicao(FDados, emitente);
   for (const TNotaGuia& nota : notas) composicao.AdicionarGuiaLote(nota, FMotor.Guias().Add().GNRE());
 
-  if (!LoteValido(notas)) return -1;
+  if (!LoteValido(notas)) {
+    FDesfecho = TDesfechoEnvio::Recusado;
+    return -1;
+  }
 
   QString erro;
   bool enviado = false;
@@ -121,6 +122,10 @@ int TEnvioLoteGNRE::EnviarLoteGNRE(const std::vector<TNotaGuia>& notas, TDadosEm
     FAoLog(QStringLiteral("descricao: ") + QString::fromStdString(retorno.descricao));
     FAoLog(QStringLiteral("Recibo: ") + QString::fromStdString(retorno.numeroRecibo));
   }
+  // A portal that answered the lot without recording it refused it.
+  FDesfecho = FIdLoteEnvio > 0 ? TDesfechoEnvio::Gravado
+              : FReciboLido    ? TDesfechoEnvio::Recusado
+                               : TDesfechoEnvio::FalhaAmbiente;
   return FIdLoteEnvio;
 }
 

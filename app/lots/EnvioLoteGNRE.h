@@ -1,16 +1,19 @@
 #pragma once
 // Sending the selected notes as one GNRE lot: settings applied, one guide
 // per note, the lot checked against our schema files, sent through the
-// engine, and recorded as soon as the engine reports its receipt.
+// engine, and recorded as soon as the engine reports its receipt (a typed
+// event relayed by TExecucaoMotor; the log lines are only shown and kept).
 #include <QString>
 #include <functional>
 #include <vector>
 
 #include "DadosEmitente.h"
+#include "DesfechoEnvio.h"
 #include "NotaGuia.h"
 
 namespace zelt {
 class TZeltGNRE;
+struct TReciboLote;
 }
 
 namespace quarvo {
@@ -23,19 +26,25 @@ class TEnvioLoteGNRE {
  public:
   // `aoLog` appends a line to the log box; `configurar` applies the stored
   // settings to the engine (ConfigurarComponente).
+  // Receives the receipts `execucao` relays while it lives.
   TEnvioLoteGNRE(IDadosLote& dados, zelt::TZeltGNRE& motor, TExecucaoMotor& execucao, IDialogService& dialogos,
                  std::function<void(const QString&)> aoLog, std::function<void()> configurar);
+  ~TEnvioLoteGNRE();
+  TEnvioLoteGNRE(const TEnvioLoteGNRE&) = delete;
+  TEnvioLoteGNRE& operator=(const TEnvioLoteGNRE&) = delete;
 
   // Sends the notes as one lot. Returns the id of the recorded lot, or -1
   // when none was recorded (refused before sending, rejected by the service,
   // or an engine failure before the receipt, written to the log box).
   int EnviarLoteGNRE(const std::vector<TNotaGuia>& notas, TDadosEmitente& emitente);
 
-  // Handler of every engine log line: log box, log file, and the receipt block.
-  void ZeltGNRE1GerarLog(const QString& linha);
-  // Reads a receipt block ("Ambiente: ", "Status Código: ", "Recibo: " lines)
-  // and records the lot while a lot is being sent.
-  void TratarLogEnvio(const QString& texto);
+  // How the last EnviarLoteGNRE ended.
+  TDesfechoEnvio Desfecho() const { return FDesfecho; }
+
+  // Handler of every engine log line: log box and log file.
+  void LinhaDoMotor(const QString& linha);
+  // Records the lot of a receipt that carries a number while a lot is being sent.
+  void ReciboRecebido(const zelt::TReciboLote& recibo);
 
   bool EnviandoLote() const { return FEnviandoLote; }
   int IdLoteEnvio() const { return FIdLoteEnvio; }
@@ -52,7 +61,9 @@ class TEnvioLoteGNRE {
   std::function<void(const QString&)> FAoLog;
   std::function<void()> FConfigurar;
   bool FEnviandoLote = false;
+  bool FReciboLido = false;
   int FIdLoteEnvio = -1;
+  TDesfechoEnvio FDesfecho = TDesfechoEnvio::FalhaAmbiente;
 };
 
 }  // namespace quarvo

@@ -5,27 +5,36 @@
 #include <exception>
 #include <stdexcept>
 
+#include "services/GNREWebServices.h"
 #include "services/ZeltGNRE.h"
 
 namespace quarvo {
 
 TExecucaoMotor::TExecucaoMotor(zelt::TZeltGNRE& motor, std::function<void(const QString&)> aoLog)
     : FMotor(motor), FAoLog(std::move(aoLog)) {
-  FMotor.OnGerarLog = [this](const std::string& linha, bool&) { RelayLog(linha); };
+  FMotor.OnGerarLog = [this](const std::string& linha, bool&) {
+    if (!FAoLog) return;
+    const QString texto = QString::fromStdString(linha);
+    NaThreadDeOrigem([this, &texto] { FAoLog(texto); });
+  };
+  FMotor.OnReciboLote = [this](const zelt::TReciboLote& recibo) {
+    if (!AoReciboLote) return;
+    NaThreadDeOrigem([this, &recibo] { AoReciboLote(recibo); });
+  };
 }
 
-TExecucaoMotor::~TExecucaoMotor() { FMotor.OnGerarLog = nullptr; }
+TExecucaoMotor::~TExecucaoMotor() {
+  FMotor.OnGerarLog = nullptr;
+  FMotor.OnReciboLote = nullptr;
+}
 
-void TExecucaoMotor::RelayLog(const std::string& linha) {
-  const QString texto = QString::fromStdString(linha);
-  if (!FAoLog) return;
+void TExecucaoMotor::NaThreadDeOrigem(const std::function<void()>& tratar) {
   if (QThread::currentThread() == FContexto.thread()) {
-    FAoLog(texto);
+    tratar();
     return;
   }
-  // The engine waits until the line is handled (a receipt is recorded before polling starts).
-  QMetaObject::invokeMethod(
-      &FContexto, [this, texto] { FAoLog(texto); }, Qt::BlockingQueuedConnection);
+  // The engine waits until the event is handled (a receipt is recorded before polling starts).
+  QMetaObject::invokeMethod(&FContexto, tratar, Qt::BlockingQueuedConnection);
 }
 
 void TExecucaoMotor::Executar(const std::function<void()>& chamada) {

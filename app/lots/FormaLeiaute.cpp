@@ -1,6 +1,6 @@
 #include "FormaLeiaute.h"
 
-#include "Rotinas/Rotinas.h"
+#include "text/Rotinas.h"
 
 namespace quarvo::leiaute {
 

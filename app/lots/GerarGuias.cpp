@@ -1,3 +1,4 @@
+#include "lots/ServicoLotes.h"
 #include "lots/GerarGuias.h"
 
 #include "core/DialogService.h"
@@ -62,7 +63,7 @@ void GerarGuiasLote(std::optional<int> AIdLote, const QString& ACodEnvio, zelt::
     ADialogos.Aviso(QStringLiteral("Nenhum registro de lote encontrado na data informada."));
     return;
   }
-  if (ACodEnvio == QLatin1String("DARE-SP")) {
+  if (ACodEnvio == kCodEnvioDareSP) {
     AAbrirPdfsDare(*AIdLote);
     return;
   }

@@ -2,9 +2,10 @@
 
 #include <QLocale>
 
-#include "DPrinc/TListasModel.h"
-#include "DPrinc/TNotasModel.h"
-#include "DPrinc/TdmPrinc.h"
+#include "lots/ServicoLotes.h"
+#include "data/TListasModel.h"
+#include "data/TNotasModel.h"
+#include "data/TdmPrinc.h"
 #include "core/DialogService.h"
 
 namespace quarvo {
@@ -46,7 +47,7 @@ bool TSelecaoNotas::CarregarEmitente(const QVariant& valorEmitente) {
 }
 
 bool TSelecaoNotas::ValidarUfsSP(const QString& ufs) {
-  if (ufs.trimmed().isEmpty() || (ufs.size() > 2 && ufs.contains(QLatin1String("SP")))) {
+  if (ufs.trimmed().isEmpty() || (ufs.size() > 2 && ufs.contains(kUfDareSP))) {
     FDialogos.Aviso(QStringLiteral("O envio de Lote para o estado de São Paulo é feito por uma Api própria.\r"
                                    "Favor selecionar somente a UF de São Paulo para o envio do Lote."));
     return false;

@@ -108,6 +108,7 @@ bool TGNRERecepcao::TratarResposta() {
   numero = FGNRERetorno->numero;
   dataHoraRecibo = FGNRERetorno->dataHoraRecibo;
   tempoEstimadoProc = FGNRERetorno->tempoEstimadoProc;
+  ReciboLido = TReciboLote{FGNRERetorno->Ambiente, codigo, descricao, numero, dataHoraRecibo, tempoEstimadoProc};
   Msg = descricao;
   return codigo == 100;
 }
@@ -209,7 +210,10 @@ TWebServices::~TWebServices() {
 }
 
 bool TWebServices::Envia() {
-  if (!FEnviar->Executar()) FZeltGNRE.GerarException(FEnviar->Msg);
+  FEnviar->ReciboLido.reset();
+  const bool recebido = FEnviar->Executar();
+  if (FEnviar->ReciboLido && FZeltGNRE.OnReciboLote) FZeltGNRE.OnReciboLote(*FEnviar->ReciboLido);
+  if (!recebido) FZeltGNRE.GerarException(FEnviar->Msg);
   FRetorno->numeroRecibo = FEnviar->numero;
   if (!FRetorno->Executar()) FZeltGNRE.GerarException(FRetorno->Msg);
   return true;

@@ -4,6 +4,7 @@
 // submit-then-poll for the engine component. Every call goes to the address
 // the table gives for model "GNRE", state "PE" (the national portal).
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/DateTime.h"
@@ -46,6 +47,16 @@ class TGNREWebService : public TDFeWebService {
   TConfiguracoesGNRE& FPConfiguracoesGNRE;
 };
 
+// The portal's receipt of a submitted lot, whatever its status code.
+struct TReciboLote {
+  TTipoAmbiente Ambiente = TTipoAmbiente::taProducao;
+  int CodigoStatus = 0;
+  std::string Descricao;
+  std::string NumeroRecibo;
+  TDateTime DataHoraRecibo;
+  int TempoEstimadoProc = 0;  // milliseconds
+};
+
 // Sends the guide list as one lot; true when the receipt's code is 100.
 class TGNRERecepcao : public TGNREWebService {
  public:
@@ -61,6 +72,8 @@ class TGNRERecepcao : public TGNREWebService {
   std::string numero;  // the receipt number
   TDateTime dataHoraRecibo;
   TTretLote_GNRE& GNRERetorno() { return *FGNRERetorno; }
+  // The receipt read by the last call; empty when no reply was read.
+  std::optional<TReciboLote> ReciboLido;
 
  protected:
   void DefinirURL() override;

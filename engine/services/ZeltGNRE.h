@@ -19,6 +19,7 @@ namespace zelt {
 class TGuias;
 class TGuiasRetorno;
 class TWebServices;
+struct TReciboLote;
 
 class TZeltGNRE : public TZeltDFe, public IGuiasOwner {
  public:
@@ -53,6 +54,11 @@ class TZeltGNRE : public TZeltDFe, public IGuiasOwner {
   // environment and layout version.
   void LerServicoDeParams(TLayOutGNRE LayOutServico, double& Versao, std::string& URL);
   std::string LerVersaoDeParams(TLayOutGNRE LayOutServico);
+
+  // Told of a submitted lot's receipt (services/GNREWebServices.h) right
+  // after its log lines, on the sending thread, before the lot's result is
+  // polled and before a refused receipt is raised as an error.
+  std::function<void(const TReciboLote&)> OnReciboLote;
 
   // Waits between the lot-result queries; without a handler the calling
   // thread sleeps. An application can keep its window alive here.

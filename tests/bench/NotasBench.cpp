@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "DPrinc/TNotasModel.h"
-#include "DPrinc/TdmPrinc.h"
+#include "data/TNotasModel.h"
+#include "data/TdmPrinc.h"
 #include "RecordingDialogService.h"
 
 namespace {

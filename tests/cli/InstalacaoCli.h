@@ -13,7 +13,7 @@
 #include <type_traits>
 
 #include "AmbienteGNRE.h"
-#include "DPrinc/TdmPrinc.h"
+#include "data/TdmPrinc.h"
 #include "RecordingDialogService.h"
 #include "TempInstall.h"
 

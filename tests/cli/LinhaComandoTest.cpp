@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "DPrinc/TListasModel.h"
-#include "DPrinc/TNotasModel.h"
+#include "data/TListasModel.h"
+#include "data/TNotasModel.h"
 #include "FixturasNFe.h"
 #include "InstalacaoCli.h"
 #include "ZipTeste.h"

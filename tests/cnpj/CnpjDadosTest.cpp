@@ -5,10 +5,10 @@
 
 #include <QDate>
 
-#include "DPrinc/TListasModel.h"
-#include "DPrinc/TNotasModel.h"
-#include "DPrinc/TdmPrinc.h"
-#include "Rotinas/Rotinas.h"
+#include "data/TListasModel.h"
+#include "data/TNotasModel.h"
+#include "data/TdmPrinc.h"
+#include "text/Rotinas.h"
 #include "SuiteDatabase.h"
 #include "config/InscricoesUf.h"
 #include "lots/dare/DareJson.h"

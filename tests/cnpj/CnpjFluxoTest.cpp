@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 
 #include "../import/FixturasNFe.h"
-#include "DPrinc/TListasModel.h"
-#include "DPrinc/TNotasModel.h"
+#include "data/TListasModel.h"
+#include "data/TNotasModel.h"
 #include "SuiteDatabase.h"
 #include "import/ImportacaoNotas.h"
 #include "import/ListaArquivos.h"

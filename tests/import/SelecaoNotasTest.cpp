@@ -2,8 +2,8 @@
 
 #include <QSqlQuery>
 
-#include "DPrinc/TListasModel.h"
-#include "DPrinc/TNotasModel.h"
+#include "data/TListasModel.h"
+#include "data/TNotasModel.h"
 #include "QtPrinters.h"
 #include "SuiteDatabase.h"
 #include "import/ImportacaoNotas.h"

@@ -7,9 +7,9 @@
 #include <QSqlQuery>
 
 #include "AmbienteGNRE.h"
-#include "DPrinc/TListasModel.h"
-#include "DPrinc/TNotasModel.h"
-#include "DPrinc/TdmPrinc.h"
+#include "data/TListasModel.h"
+#include "data/TNotasModel.h"
+#include "data/TdmPrinc.h"
 #include "RecordingDialogService.h"
 #include "TempInstall.h"
 #include "lots/ConfigurarComponente.h"
@@ -19,6 +19,7 @@
 #include "lots/GuiasRetModel.h"
 #include "lots/ResultadoLote.h"
 #include "security/DFeSSL.h"
+#include "services/GNREWebServices.h"
 
 namespace quarvo::test {
 namespace {
@@ -54,7 +55,7 @@ class FluxoLoteTest : public ::testing::Test {
     dados = std::make_unique<TDadosLoteDm>(*dm);
     guiasRet = std::make_unique<TGuiasRetModel>([this](const QString& c) { return dm->getDescSituacaoGuia(c); });
     execucao = std::make_unique<TExecucaoMotor>(*motor, [this](const QString& l) {
-      envio->ZeltGNRE1GerarLog(l);
+      envio->LinhaDoMotor(l);
       if (envio->IdLoteEnvio() > 0 && consultasAoGravar < 0)
         consultasAoGravar = int(portal->Recebidas(TPortalGNREFalso::kCaminhoResultado).size());
     });
@@ -244,10 +245,14 @@ TEST_F(FluxoLoteTest, ConsultaQueFalhaDeixaOLoteGravadoEConsultarLoteCompleta) {
 }
 
 TEST_F(FluxoLoteTest, MesmoReciboNoLogDuasVezesUmaLinha) {
-  const QString bloco = "Ambiente: 2 \r\nStatus Código: 100 \r\nStatus Descrição: ok \r\nRecibo: 2600000000099 \r\n"
-                        "Recebimento: 08/03/2026 14:30:05 \r\nTempo Médio: 2000 \r\n";
+  zelt::TReciboLote recibo;
+  recibo.Ambiente = zelt::TTipoAmbiente::taHomologacao;
+  recibo.CodigoStatus = 100;
+  recibo.Descricao = "ok";
+  recibo.NumeroRecibo = "2600000000099";
+  recibo.TempoEstimadoProc = 2000;
   dm->AbrirLoteEnvio(QDate::currentDate(), dm->getCodAmbiente(), "");
-  envio->TratarLogEnvio(bloco);  // no lot being sent: nothing recorded
+  envio->ReciboRecebido(recibo);  // no lot being sent: nothing recorded
   EXPECT_EQ(Valor("select count(*) from LOTE_ENVIO").toInt(), 0);
 }
 

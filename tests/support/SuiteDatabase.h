@@ -2,7 +2,7 @@
 // A fixture whose tests share one fresh database, created once per suite.
 #include <gtest/gtest.h>
 
-#include "DPrinc/TdmPrinc.h"
+#include "data/TdmPrinc.h"
 #include "RecordingDialogService.h"
 #include "TempInstall.h"
 

@@ -5,7 +5,7 @@
 #include <QtTest>
 
 #include "AtualizacaoInicioTest.h"
-#include "DPrinc/Atualizacao.h"
+#include "update/Atualizacao.h"
 #include "InstalacaoTeste.h"
 #include "PkiTeste.h"
 #include "ServidorTeste.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "DPrinc/TdmPrinc.h"
+#include "data/TdmPrinc.h"
 #include "RecordingDialogService.h"
 #include "ServidorTeste.h"
 #include "TempInstall.h"

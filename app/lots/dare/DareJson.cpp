@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "Rotinas/Rotinas.h"
+#include "text/Rotinas.h"
 
 namespace quarvo {
 

@@ -2,7 +2,8 @@
 
 #include <stdexcept>
 
-#include "DPrinc/TdmPrinc.h"
+#include "data/Parametros.h"
+#include "data/TdmPrinc.h"
 #include "common/HttpCliente.h"
 
 namespace quarvo {
@@ -19,13 +20,12 @@ const char* const kChaveHomologacao = "Hm4Rt8Wq2Zx6Vb1Nc5Kj9Lp3Sd7Gf0Ue";
 
 TEnderecoDare EnderecoServicoDare(const TdmPrinc& dm, const QString& codAmbiente) {
   const bool producao = codAmbiente == QStringLiteral("1");
-  const QString grupo = QStringLiteral("Servicos");
-  QString base = producao ? dm.getParam(grupo, QStringLiteral("UrlDareProducao"), QString::fromLatin1(kBaseProducao))
-                          : dm.getParam(grupo, QStringLiteral("UrlDareHomologacao"), QString::fromLatin1(kBaseHomologacao));
+  const TConfigServicos servicos = dm.Parametros().Servicos();
+  QString base = producao ? servicos.UrlDareProducao.value_or(QString::fromLatin1(kBaseProducao))
+                          : servicos.UrlDareHomologacao.value_or(QString::fromLatin1(kBaseHomologacao));
   while (base.endsWith(QLatin1Char('/'))) base.chop(1);
-  const QString chave =
-      producao ? dm.getParam(grupo, QStringLiteral("ApiKeyDareProducao"), QString::fromLatin1(kChaveProducao))
-               : dm.getParam(grupo, QStringLiteral("ApiKeyDareHomologacao"), QString::fromLatin1(kChaveHomologacao));
+  const QString chave = producao ? servicos.ApiKeyDareProducao.value_or(QString::fromLatin1(kChaveProducao))
+                                 : servicos.ApiKeyDareHomologacao.value_or(QString::fromLatin1(kChaveHomologacao));
   return {base + QStringLiteral("/dare-lote/emitir"), chave};
 }
 

@@ -4,12 +4,13 @@
 #include <QFile>
 #include <stdexcept>
 
-#include "DPrinc/TNotasModel.h"
-#include "DPrinc/TdmPrinc.h"
-#include "Rotinas/Rotinas.h"
+#include "data/TNotasModel.h"
+#include "data/TdmPrinc.h"
+#include "text/Rotinas.h"
 #include "core/DialogService.h"
 #include "core/QtClock.h"
 #include "lots/NotaGuia.h"
+#include "lots/ServicoLotes.h"
 #include "lots/dare/DareJson.h"
 #include "lots/dare/DarePastas.h"
 #include "lots/dare/DareServico.h"
@@ -20,7 +21,6 @@ namespace quarvo {
 namespace {
 
 const QString kErro = QStringLiteral("*** ERRRO ***");
-const QString kDare = QStringLiteral("DARE-SP");
 
 TNotaGuia NotaDare(const TNota& n) {
   TNotaGuia g;
@@ -37,6 +37,13 @@ QString Vencimento(const QDateTime& d) {
   return d.date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00.000-00:00");
 }
 
+std::vector<TNota> NotasMarcadas(const TNotasModel& notas) {
+  std::vector<TNota> marcadas;
+  for (int i = 0; i < notas.rowCount(); ++i)
+    if (notas.Selec(i)) marcadas.push_back(notas.Linha(i));
+  return marcadas;
+}
+
 }  // namespace
 
 TLoteDareSP::TLoteDareSP(TdmPrinc& dm, IDialogService& dialogos, std::function<void(const QString&)> log)
@@ -45,14 +52,15 @@ TLoteDareSP::TLoteDareSP(TdmPrinc& dm, IDialogService& dialogos, std::function<v
 QString TLoteDareSP::PastaCA() const { return FDm.DirApp() + QStringLiteral("/certificados/AC"); }
 
 nlohmann::ordered_json TLoteDareSP::MontarLoteDare(const TDadosEmitente& emitente) {
+  return MontarLoteDare(emitente, NotasMarcadas(*FDm.fdNotas()));
+}
+
+nlohmann::ordered_json TLoteDareSP::MontarLoteDare(const TDadosEmitente& emitente, const std::vector<TNota>& notas) {
   auto& lista = FDm.cdsNFEnvioLote();
   lista.clear();
   const QDate hoje = QtClock::Now().date();
   nlohmann::ordered_json itens = nlohmann::ordered_json::array();
-  const TNotasModel& notas = *FDm.fdNotas();
-  for (int i = 0; i < notas.rowCount(); ++i) {
-    if (!notas.Selec(i)) continue;
-    const TNota& n = notas.Linha(i);
+  for (const TNota& n : notas) {
     itens.push_back(MontarItemDare(emitente, NotaDare(n), hoje));
     TNFEnvioLote linha;
     linha.NumItem = static_cast<int>(lista.size());
@@ -112,9 +120,14 @@ void TLoteDareSP::SalvarJsonDareSP(const QString& texto, int idLote) {
 }
 
 int TLoteDareSP::EnviarLoteDareSP(const TDadosEmitente& emitente) {
+  return EnviarLoteDareSP(emitente, NotasMarcadas(*FDm.fdNotas()));
+}
+
+int TLoteDareSP::EnviarLoteDareSP(const TDadosEmitente& emitente, const std::vector<TNota>& notas) {
   int resultado = 0;
+  FDesfecho = TDesfechoEnvio::Recusado;
   FCodAmbiente = FDm.getCodAmbiente();
-  const nlohmann::ordered_json corpo = MontarLoteDare(emitente);
+  const nlohmann::ordered_json corpo = MontarLoteDare(emitente, notas);
   Log(QStringLiteral("Enviando Lote Dare - SP..."));
   try {
     const THttpResp resp = EnviarRequisicaoDare(EnderecoServicoDare(FDm, FCodAmbiente),
@@ -122,7 +135,10 @@ int TLoteDareSP::EnviarLoteDareSP(const TDadosEmitente& emitente) {
     if (resp.StatusCode != 200) {
       Log(kErro);
       Log(QStringLiteral("Cód. Status: ") + QString::number(resp.StatusCode));
-      if (resp.StatusCode == 500) Log(QStringLiteral("Erro 500 é falha de conexão tente novamente."));
+      if (resp.StatusCode == 500) {
+        Log(QStringLiteral("Erro 500 é falha de conexão tente novamente."));
+        FDesfecho = TDesfechoEnvio::FalhaAmbiente;
+      }
       return 0;
     }
     Log(QStringLiteral("Processando retorno do Lote Dare - SP..."));
@@ -142,13 +158,14 @@ int TLoteDareSP::EnviarLoteDareSP(const TDadosEmitente& emitente) {
     }
 
     QDateTime agora = QtClock::Now();
-    const int idLote = FDm.GravarLoteEnvio(agora, FCodAmbiente, kDare, FDm.getNumReciboDareSP());
+    const int idLote = FDm.GravarLoteEnvio(agora, FCodAmbiente, kCodEnvioDareSP, FDm.getNumReciboDareSP());
     resultado = idLote;
+    FDesfecho = TDesfechoEnvio::Gravado;
     const nlohmann::json itens = retorno.contains("itensParaGeracao") ? retorno.at("itensParaGeracao") : nlohmann::json::array();
     int n = 0;
     for (const auto& item : itens) {
       AtualizarItemDare(n++, item);
-      FDm.GravarLoteItens(idLote, TextoMembroDare(item, "numeroControleDarePrincipal"), kDare, kDare, QString(),
+      FDm.GravarLoteItens(idLote, TextoMembroDare(item, "numeroControleDarePrincipal"), kCodEnvioDareSP, kCodEnvioDareSP, QString(),
                           QString::fromStdString(item.dump()));
     }
     const QString pasta = getDirPdfDareSP(FDm.DirApp(), idLote);
@@ -159,6 +176,7 @@ int TLoteDareSP::EnviarLoteDareSP(const TDadosEmitente& emitente) {
     FDm.GravarLoteRet(idLote, QStringLiteral("200"), QString(), resumo, pasta);
     Log(QStringLiteral("Lote Dare SP: %1 gerado com sucesso.").arg(idLote));
   } catch (const std::exception& e) {
+    if (resultado == 0) FDesfecho = TDesfechoEnvio::FalhaAmbiente;
     Log(kErro);
     Log(QStringLiteral("Erro: ") + QString::fromUtf8(e.what()));
   }

@@ -1,5 +1,5 @@
 #pragma once
-// Issuance of a DARE-SP lot: the marked notes of fdNotas become one request
+// Issuance of a DARE-SP lot: the notes given (or the marked ones of fdNotas) become one request
 // to São Paulo's DARE service; a successful reply records the lot, its items,
 // the notes' situations, the PDFs and a JSON summary. Every message goes to
 // the log box through `log`.
@@ -10,11 +10,13 @@
 
 #include "common/Currency.h"
 #include "lots/DadosEmitente.h"
+#include "lots/DesfechoEnvio.h"
 
 namespace quarvo {
 
 class TdmPrinc;
 class IDialogService;
+struct TNota;
 
 // A row the returned-guides grid shows for a note of a DARE lot.
 struct TGuiaDareExibida {
@@ -29,10 +31,17 @@ class TLoteDareSP {
  public:
   TLoteDareSP(TdmPrinc& dm, IDialogService& dialogos, std::function<void(const QString&)> log);
 
-  // The id of the recorded lot, or 0 when none was recorded.
+  // The id of the recorded lot, or 0 when none was recorded; the marked notes of fdNotas.
   int EnviarLoteDareSP(const TDadosEmitente& emitente);
-  // The request body; also fills cdsNFEnvioLote with the marked notes.
+  // The same for the notes given.
+  int EnviarLoteDareSP(const TDadosEmitente& emitente, const std::vector<TNota>& notas);
+  // How the last EnviarLoteDareSP ended: a connection failure (status 500,
+  // no answer, a file that could not be written) is the environment's, any
+  // other refusal the service's.
+  TDesfechoEnvio Desfecho() const { return FDesfecho; }
+  // The request body; also fills cdsNFEnvioLote with the notes.
   nlohmann::ordered_json MontarLoteDare(const TDadosEmitente& emitente);
+  nlohmann::ordered_json MontarLoteDare(const TDadosEmitente& emitente, const std::vector<TNota>& notas);
   // Copies reply item `indice` into its cdsNFEnvioLote row.
   void AtualizarItemDare(int indice, const nlohmann::json& item);
   // Writes the notes' situations; returns the summary JSON ("" when empty).
@@ -53,6 +62,7 @@ class TLoteDareSP {
   IDialogService& FDialogos;
   std::function<void(const QString&)> FLog;
   QString FCodAmbiente;
+  TDesfechoEnvio FDesfecho = TDesfechoEnvio::Recusado;
 };
 
 }  // namespace quarvo

@@ -1,0 +1,269 @@
+// The database: connection and schema check, and the creation of a missing
+// database: the script is run by the command-line tool into a temporary
+// file, which takes the database's name only once the script ran through and
+// every table and seed row is there.
+#include "BancoDados.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <stdexcept>
+
+#include "SqlUtil.h"
+
+// Resources of a static library must be registered by name before use.
+static void IniciarRecursos() { Q_INIT_RESOURCE(quarvo_core); }
+
+namespace quarvo {
+namespace {
+
+// Embedded access checks no password; the connection still carries one.
+constexpr auto kUsuario = "SYSDBA";
+constexpr auto kSenha = "qv7gnr3e";
+
+// Time the creation tool gets before it is taken as hung.
+constexpr int kLimiteCriacaoMs = 101'000;
+
+// Every table of the schema.
+const QStringList kTabelas = {"EMITENTE",       "EMITENTE_UF", "LOTE_ENVIO", "LOTE_ENVIO_ITENS", "LOTE_ENVIO_RET",
+                              "LOTE_ENVIO_RET_PDF", "NOTAS",   "NOTAS_TIPO", "PARAM"};
+
+QString Entre(const QString& caminho) { return QLatin1Char('"') + caminho + QLatin1Char('"'); }
+
+QStringList TabelasFaltandoEm(const QSqlDatabase& db) {
+  QSqlQuery q(db);
+  if (!q.exec(QStringLiteral("select trim(RDB$RELATION_NAME) from RDB$RELATIONS where RDB$SYSTEM_FLAG = 0")))
+    throw std::runtime_error(q.lastError().text().toStdString());
+  QStringList existentes;
+  while (q.next()) existentes << q.value(0).toString();
+  QStringList faltando;
+  for (const QString& t : kTabelas)
+    if (!existentes.contains(t)) faltando << t;
+  return faltando;
+}
+
+// Checks a database the tool has just made; empty when it is complete.
+QString ConferirBancoCriado(const QString& arquivo, const QString& usuario, const QString& senha) {
+  const QString nome = QStringLiteral("quarvo-conferir-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+  QString problema;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), nome);
+    db.setDatabaseName(arquivo);
+    db.setUserName(usuario);
+    db.setPassword(senha);
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=WIN1252"));
+    if (!db.open()) {
+      problema = db.lastError().text();
+    } else {
+      QStringList faltando;
+      try {
+        faltando = TabelasFaltandoEm(db);
+      } catch (const std::exception& e) {
+        faltando = kTabelas;
+      }
+      static const QRegularExpression kInsercao(QStringLiteral("INSERT\\s+INTO\\s+PARAM\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+      const qsizetype sementes = TBancoDados::ScriptCriacao().count(kInsercao);
+      int linhas = 0;
+      if (!faltando.contains(QStringLiteral("PARAM"))) {
+        // The query must be gone before the close: an open statement keeps
+        // the attachment, and with it the file, held.
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("select count(*) from PARAM")) && q.next()) linhas = q.value(0).toInt();
+      }
+      if (!faltando.isEmpty())
+        problema = QStringLiteral("o banco de dados criado não tem as tabelas %1.").arg(faltando.join(", "));
+      else if (linhas != sementes)
+        problema = QStringLiteral("o banco de dados criado tem %1 de %2 parâmetros iniciais.").arg(linhas).arg(sementes);
+      db.close();
+    }
+  }
+  QSqlDatabase::removeDatabase(nome);
+  return problema;
+}
+
+}  // namespace
+
+TBancoDados::TBancoDados(QString dirApp, std::function<void(const QString&)> gravarLog)
+    : FDirApp(std::move(dirApp)),
+      FGravarLog(std::move(gravarLog)),
+      FNomeConexao(QStringLiteral("quarvo-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+
+TBancoDados::~TBancoDados() {
+  {
+    QSqlDatabase db = QSqlDatabase::database(FNomeConexao, false);
+    if (db.isValid()) db.close();
+  }
+  if (QSqlDatabase::contains(FNomeConexao)) QSqlDatabase::removeDatabase(FNomeConexao);
+}
+
+QString TBancoDados::NomeScriptCriacao() const { return FDirApp + QStringLiteral("/DADOS/CreateDb.sql"); }
+QString TBancoDados::NomeIsql() const { return FDirApp + QStringLiteral("/isql"); }
+
+std::optional<TFalhaCriacao> TBancoDados::CriarSeFaltar() {
+  FArquivo = FDirApp + QStringLiteral("/DADOS/QUARVO_GNRE.FDB");
+  // What an interrupted creation left behind is never used.
+  if (QFileInfo::exists(NomeBancoTemporario())) QFile::remove(NomeBancoTemporario());
+  if (!QFileInfo::exists(FArquivo)) return CriarBancoDados(FArquivo);
+  return std::nullopt;
+}
+
+void TBancoDados::Conectar() {
+  GravarLog(QStringLiteral("Conectando ao banco de dados Embedded..."));
+  QSqlDatabase db = QSqlDatabase::contains(FNomeConexao)
+                        ? QSqlDatabase::database(FNomeConexao, false)
+                        : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), FNomeConexao);
+  if (!db.isValid())
+    throw std::runtime_error(
+        "O acesso ao Firebird (driver QIBASE do Qt) não está instalado. Execute scripts/install-deps.");
+  if (db.isOpen()) db.close();
+  db.setDatabaseName(FArquivo);
+  db.setUserName(Usuario());
+  db.setPassword(Senha());
+  db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=WIN1252"));
+  if (!QFileInfo::exists(FArquivo) || !db.open()) {
+    const QString motivo = QFileInfo::exists(FArquivo) ? db.lastError().text()
+                                                       : QStringLiteral("o arquivo não existe.");
+    throw std::runtime_error(QStringLiteral("Não foi possível conectar ao banco de dados %1: %2")
+                                 .arg(Entre(FArquivo), motivo)
+                                 .toStdString());
+  }
+  const QStringList faltando = TabelasFaltando();
+  if (!faltando.isEmpty()) {
+    db.close();
+    throw std::runtime_error(
+        QStringLiteral("O banco de dados %1 está incompleto: %2 %3. Feche o programa, remova o arquivo (ou "
+                       "mova-o para outra pasta) e abra o programa de novo para que ele seja criado.")
+            .arg(Entre(FArquivo),
+                 faltando.size() == 1 ? QStringLiteral("falta a tabela") : QStringLiteral("faltam as tabelas"),
+                 faltando.join(QStringLiteral(", ")))
+            .toStdString());
+  }
+  GravarLog(QStringLiteral("Conectado."));
+}
+
+QString TBancoDados::Usuario() { return QString::fromLatin1(kUsuario); }
+QString TBancoDados::Senha() { return QString::fromLatin1(kSenha); }
+
+QSqlDatabase TBancoDados::Conexao() const { return QSqlDatabase::database(FNomeConexao, false); }
+
+bool TBancoDados::Conectado() const { return QSqlDatabase::contains(FNomeConexao) && Conexao().isOpen(); }
+
+QString TBancoDados::NomeBancoTemporario() const { return FDirApp + QStringLiteral("/DADOS/QUARVO_GNRE.FDB.tmp"); }
+
+QStringList TBancoDados::TabelasFaltando() const { return TabelasFaltandoEm(Conexao()); }
+
+QString TBancoDados::ScriptCriacao() {
+  IniciarRecursos();
+  QFile f(QStringLiteral(":/quarvo/CreateDb.sql"));
+  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("O script de criação do banco de dados não está no programa.");
+  return QString::fromUtf8(f.readAll());
+}
+
+QString TBancoDados::GerarScriptCriacao(const QString& arquivoBanco) {
+  GravarLog(QStringLiteral("Gerando o script de criação do banco de dados"));
+  QString nomeCitado = arquivoBanco;
+  nomeCitado.replace(QLatin1Char('\''), QStringLiteral("''"));
+  nomeCitado = QLatin1Char('\'') + nomeCitado + QLatin1Char('\'');
+  QString texto = ScriptCriacao();
+  texto.replace(QStringLiteral(":DATABASE_NAME"), nomeCitado, Qt::CaseInsensitive);
+
+  const QString nomeScript = NomeScriptCriacao();
+  QDir().mkpath(QFileInfo(nomeScript).absolutePath());
+  QFile f(nomeScript);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(texto.toLocal8Bit()) < 0)
+    throw std::runtime_error(QStringLiteral("Não foi possível gravar o script de criação do banco de dados %1: %2")
+                                 .arg(Entre(nomeScript), f.errorString())
+                                 .toStdString());
+  return nomeScript;
+}
+
+std::optional<TFalhaCriacao> TBancoDados::CriarBancoDados(const QString& arquivoBanco) {
+  const QString prefixoErro = QStringLiteral("Erro ao executar o comando de criação do banco de dados: ");
+  auto relatarErro = [&](const QString& texto) {
+    GravarLog(prefixoErro + texto);
+    return TFalhaCriacao{false, prefixoErro + QLatin1Char('\n') + texto};
+  };
+
+  GravarLog(QStringLiteral("Iniciando criação do banco de dados..."));
+  const QString pasta = QFileInfo(arquivoBanco).absolutePath();
+  if (!QDir().mkpath(pasta)) {
+    return relatarErro(QStringLiteral("não foi possível criar a pasta %1. Verifique as permissões da pasta do programa.")
+                    .arg(Entre(pasta)));
+  }
+
+  const QString isql = NomeIsql();
+  if (!QFileInfo::exists(isql)) {
+    GravarLog(QStringLiteral("Erro: arquivo ") + Entre(isql) + QStringLiteral(" não localizado"));
+    return TFalhaCriacao{true, QStringLiteral("Arquivo ") + Entre(isql) + QStringLiteral(" não localizado")};
+  }
+
+  // The tool writes a temporary file of the same folder, so that the move
+  // into place is a rename within one file system.
+  const QString temporario = QDir(pasta).filePath(QFileInfo(arquivoBanco).fileName() + QStringLiteral(".tmp"));
+  const bool existiaAntes = QFileInfo::exists(arquivoBanco);
+  QFile::remove(temporario);
+  QString nomeScript;
+  try {
+    nomeScript = GerarScriptCriacao(temporario);
+  } catch (const std::exception& e) {
+    return relatarErro(QString::fromStdString(e.what()));
+  }
+
+  QProcess isqlProc;
+  isqlProc.setProcessChannelMode(QProcess::MergedChannels);
+  isqlProc.start(isql, {QStringLiteral("-q"), QStringLiteral("-i"), nomeScript});
+  if (!isqlProc.waitForStarted()) {
+    QFile::remove(nomeScript);
+    return relatarErro(isqlProc.errorString());
+  }
+  const bool terminou = isqlProc.waitForFinished(kLimiteCriacaoMs);
+  if (!terminou) {
+    isqlProc.kill();
+    isqlProc.waitForFinished();
+  }
+  const QString saida = QString::fromLocal8Bit(isqlProc.readAll()).trimmed();
+  QFile::remove(nomeScript);
+
+  QString problema;
+  if (!terminou)
+    problema = QStringLiteral("o programa %1 não terminou em %2 segundos. %3")
+                   .arg(Entre(isql)).arg(kLimiteCriacaoMs / 1000).arg(saida).trimmed();
+  else if (isqlProc.exitStatus() != QProcess::NormalExit || isqlProc.exitCode() != 0)
+    problema = !saida.isEmpty() ? saida
+                                : QStringLiteral("o programa %1 terminou sem concluir o script.").arg(Entre(isql));
+  else if (!QFileInfo::exists(temporario))
+    problema = QStringLiteral("o banco de dados %1 não foi criado.").arg(Entre(arquivoBanco));
+  else
+    problema = ConferirBancoCriado(temporario, Usuario(), Senha());
+
+  if (problema.isEmpty() && !QFile::rename(temporario, arquivoBanco))
+    problema = QStringLiteral("não foi possível dar ao banco de dados criado o nome %1.").arg(Entre(arquivoBanco));
+  if (!problema.isEmpty()) {
+    // Nothing half-made is left for the next start to take as good.
+    QFile::remove(temporario);
+    if (!existiaAntes) QFile::remove(arquivoBanco);
+    return relatarErro(problema);
+  }
+  GravarLog(QStringLiteral("Banco de dados criado com sucesso."));
+  return std::nullopt;
+}
+
+int TBancoDados::NovoId(const QString& nomeGen) {
+  // The name is part of the statement text: only a plain identifier is taken.
+  static const QRegularExpression kIdentificador(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
+  if (!kIdentificador.match(nomeGen).hasMatch())
+    throw std::invalid_argument(QStringLiteral("Nome de gerador inválido: \"%1\".").arg(nomeGen).toStdString());
+  QSqlQuery q = sql::Preparar(
+      Conexao(), QStringLiteral("select gen_id(") + nomeGen + QStringLiteral(", 1) as NEW_GEN from RDB$DATABASE"));
+  sql::Executar(q);
+  q.next();
+  return q.value(0).toInt();
+}
+
+}  // namespace quarvo

@@ -1,0 +1,71 @@
+#pragma once
+// The database of the installation folder: its file, this process's
+// connection, the creation of a missing database and the schema check. The
+// one place start-up prepares the database (Preparar).
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace quarvo {
+
+// Why a database could not be created, as the user is to be told: a warning
+// (`Aviso`) or an error.
+struct TFalhaCriacao {
+  bool Aviso = false;
+  QString Texto;
+};
+
+class TBancoDados {
+ public:
+  // `dirApp` is the folder of the executable; `gravarLog` appends a line to the log file.
+  TBancoDados(QString dirApp, std::function<void(const QString&)> gravarLog);
+  ~TBancoDados();
+  TBancoDados(const TBancoDados&) = delete;
+  TBancoDados& operator=(const TBancoDados&) = delete;
+
+  // Removes what an interrupted creation left and creates a missing
+  // database; start-up then connects (Conectar).
+  std::optional<TFalhaCriacao> CriarSeFaltar();
+  // Runs the creation script through the command-line tool to completion,
+  // into a temporary file of the same folder that becomes `arquivoBanco` only
+  // when the script ran through and every table and seed row is there.
+  // Failures are logged and returned, never thrown nor shown: the connection
+  // that follows reports a database that is still missing.
+  std::optional<TFalhaCriacao> CriarBancoDados(const QString& arquivoBanco);
+  // Writes the creation script for `arquivoBanco`; returns the script's path.
+  QString GerarScriptCriacao(const QString& arquivoBanco);
+  // Connects and checks that every table of the schema is there; a missing
+  // table is reported by name (thrown), the database is never used half-made.
+  void Conectar();
+  // Tables of the schema missing from the connected database (empty when complete).
+  QStringList TabelasFaltando() const;
+  // Advances generator `nomeGen` by one and returns its new value.
+  int NovoId(const QString& nomeGen);
+
+  // The database file; empty until CriarSeFaltar.
+  const QString& Arquivo() const { return FArquivo; }
+  // The temporary name a database is created under before it is moved into place.
+  QString NomeBancoTemporario() const;
+  QString NomeScriptCriacao() const;
+  QString NomeIsql() const;
+  QSqlDatabase Conexao() const;
+  bool Conectado() const;
+
+  // The creation script as compiled into the program.
+  static QString ScriptCriacao();
+  // Credentials of every connection to the database.
+  static QString Usuario();
+  static QString Senha();
+
+ private:
+  void GravarLog(const QString& msg) { FGravarLog(msg); }
+
+  QString FDirApp;
+  std::function<void(const QString&)> FGravarLog;
+  QString FNomeConexao;
+  QString FArquivo;
+};
+
+}  // namespace quarvo

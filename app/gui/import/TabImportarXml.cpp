@@ -1,0 +1,232 @@
+#include "TabImportarXml.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "data/TdmPrinc.h"
+#include "core/DialogService.h"
+#include "core/QtClock.h"
+#include "import/ImportacaoNotas.h"
+#include "import/ListaArquivos.h"
+#include "import/PesquisaArquivos.h"
+#include "ModeloCoresArqs.h"
+
+namespace quarvo {
+
+TabImportarXml::TabImportarXml(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent)
+    : QWidget(parent), FDm(dm), FDialogos(dialogos) {
+  FLista = new TListaArquivos(this);
+  FPesquisa = new TPesquisaArquivos(*FLista, FDialogos, this);
+  FImportacao = new TImportacaoNotas(FDm, *FLista, FDialogos, this);
+
+  auto* quadro = new QGroupBox(this);
+  auto* grade = new QGridLayout(quadro);
+  grade->addWidget(new QLabel(QStringLiteral(" Pasta dos arquivos XML das NFEs "), quadro), 0, 0, 1, 2);
+  edDirArq = new QLineEdit(quadro);
+  btDirArq = new QToolButton(quadro);
+  btDirArq->setText(QStringLiteral("..."));
+  btDirArq->setToolTip(QStringLiteral("Escolher a pasta"));
+  auto* linhaPasta = new QHBoxLayout;
+  linhaPasta->setSpacing(2);
+  linhaPasta->addWidget(edDirArq);
+  linhaPasta->addWidget(btDirArq);
+  grade->addLayout(linhaPasta, 1, 0, 1, 2);
+  grade->addWidget(new QLabel(QStringLiteral("Máscara de Pesquisa"), quadro), 0, 2);
+  edMascara = new QLineEdit(QStringLiteral("*.XML"), quadro);
+  edMascara->setFixedWidth(110);
+  grade->addWidget(edMascara, 1, 2);
+  grade->addWidget(new QLabel(QStringLiteral("Arquivos criados a partir de"), quadro), 0, 3);
+  edDataIni = new QDateEdit(QtClock::Today(), quadro);
+  edDataIni->setCalendarPopup(true);
+  edDataIni->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  grade->addWidget(edDataIni, 1, 3);
+  btPesqArq = new QPushButton(QStringLiteral("Procurar Arquivos"), quadro);
+  btInterromper = new QPushButton(QStringLiteral("Interromper Procura"), quadro);
+  btInterromper->setEnabled(false);
+  grade->addWidget(btPesqArq, 0, 4);
+  grade->addWidget(btInterromper, 1, 4);
+  lbProgresso = new QLabel(quadro);
+  lbProgresso->setVisible(false);
+  lbProgresso->setMinimumWidth(10);
+  lbProgresso->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  pbProgresso = new QProgressBar(quadro);
+  pbProgresso->setVisible(false);
+  pbProgresso->setFixedWidth(220);
+  pbProgresso->setFormat(QStringLiteral("%v de %m"));
+  auto* linhaProgresso = new QHBoxLayout;
+  linhaProgresso->addWidget(lbProgresso, 1);
+  linhaProgresso->addWidget(pbProgresso);
+  grade->addLayout(linhaProgresso, 2, 0, 1, 5);
+  grade->setColumnStretch(0, 1);
+
+  dbgArqs = new QTableView(this);
+  auto* cores = new ModeloCoresArqs(this);
+  cores->setSourceModel(FLista);
+  dbgArqs->setModel(cores);
+  dbgArqs->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  dbgArqs->setSelectionBehavior(QAbstractItemView::SelectRows);
+  dbgArqs->setSelectionMode(QAbstractItemView::SingleSelection);
+  dbgArqs->verticalHeader()->setDefaultSectionSize(18);
+  dbgArqs->verticalHeader()->setVisible(false);
+  dbgArqs->horizontalHeader()->setDefaultSectionSize(100);
+  dbgArqs->setColumnWidth(TListaArquivos::colSELEC, 22);
+  dbgArqs->setColumnWidth(TListaArquivos::colDEST_UF, 40);
+  dbgArqs->setColumnWidth(TListaArquivos::colSERIE_NF, 50);
+  dbgArqs->setColumnWidth(TListaArquivos::colNUM_NF, 70);
+  dbgArqs->setColumnWidth(TListaArquivos::colCHAVE_NFE, 300);
+  dbgArqs->setColumnWidth(TListaArquivos::colDEST_NOME, 220);
+  dbgArqs->setColumnWidth(TListaArquivos::colEMITENTE_NOME, 220);
+  dbgArqs->installEventFilter(this);
+
+  cbMarcarDesmarcar = new QCheckBox(QStringLiteral("Desmarcar Todos"), this);
+  cbMarcarDesmarcar->setChecked(true);
+  lbQtdeNotas = new QLabel(this);
+  lbQtdeNotas->setStyleSheet(QStringLiteral("color: blue;"));
+  lbQtdeNotas->setVisible(false);
+  btImportNF = new QPushButton(QStringLiteral("Importar Notas"), this);
+  btImportNF->setEnabled(false);
+  auto* rodape = new QHBoxLayout;
+  rodape->addWidget(cbMarcarDesmarcar);
+  rodape->addSpacing(20);
+  rodape->addWidget(lbQtdeNotas);
+  rodape->addStretch(1);
+  rodape->addWidget(btImportNF);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(quadro);
+  layout->addWidget(dbgArqs, 1);
+  layout->addLayout(rodape);
+
+  connect(btDirArq, &QToolButton::clicked, this, &TabImportarXml::edDirArqAfterDialog);
+  connect(btPesqArq, &QPushButton::clicked, this, &TabImportarXml::btPesqArqClick);
+  connect(btInterromper, &QPushButton::clicked, FPesquisa, &TPesquisaArquivos::InterromperProcura);
+  connect(btImportNF, &QPushButton::clicked, this, &TabImportarXml::btImportNFClick);
+  // "clicked" comes after the box has toggled, so the handler reads the new state.
+  connect(cbMarcarDesmarcar, &QCheckBox::clicked, this, &TabImportarXml::cbMarcarDesmarcarMouseUp);
+  connect(dbgArqs, &QTableView::clicked, this, [this](const QModelIndex& i) { dbgArqsCellClick(i.row()); });
+  connect(FPesquisa, &TPesquisaArquivos::Progresso, this, &TabImportarXml::AoProgredir);
+  connect(FPesquisa, &TPesquisaArquivos::Terminada, this, &TabImportarXml::AoTerminarPesquisa);
+  connect(FImportacao, &TImportacaoNotas::Progresso, this, [this](int feitas, int total) {
+    pbProgresso->setMaximum(total);
+    pbProgresso->setValue(feitas);
+  });
+  connect(FImportacao, &TImportacaoNotas::Terminada, this, &TabImportarXml::AoTerminarImportacao);
+}
+
+TabImportarXml::~TabImportarXml() = default;
+
+void TabImportarXml::DefinirDirArqXml(const QString& dir) {
+  FDirArqXml = dir;
+  edDirArq->setText(dir);
+}
+
+void TabImportarXml::edDirArqAfterDialog() {
+  const std::optional<QString> escolhida = FDialogos.EscolherPasta(edDirArq->text());
+  if (!escolhida) return;
+  edDirArq->setText(*escolhida);
+  if (*escolhida != FDirArqXml) {
+    FDm.GravarParam(QStringLiteral("Geral"), QStringLiteral("DirArqXml"), *escolhida);
+    FDirArqXml = *escolhida;
+  }
+}
+
+void TabImportarXml::btPesqArqClick() {
+  // The search empties the list: no second search, and no import, meanwhile.
+  btPesqArq->setEnabled(false);
+  const bool importavel = btImportNF->isEnabled();
+  btImportNF->setEnabled(false);
+  btInterromper->setEnabled(true);
+  if (!FPesquisa->PesquisarArquivos(edDirArq->text(), edMascara->text(), edDataIni->date())) {
+    btInterromper->setEnabled(false);
+    btPesqArq->setEnabled(true);
+    btImportNF->setEnabled(importavel);
+    return;
+  }
+  btImportNF->setProperty("importavel", importavel);
+  lbProgresso->setText(QString());
+  lbProgresso->setVisible(true);
+  pbProgresso->setRange(0, 0);
+  pbProgresso->setVisible(true);
+  cbMarcarDesmarcar->setChecked(false);
+}
+
+void TabImportarXml::AoProgredir(const QString& arquivo, int lidos, int encontrados) {
+  if (lidos < 0) {
+    lbProgresso->setText(arquivo);
+    pbProgresso->setRange(0, 0);  // busy until the listing ends
+    return;
+  }
+  lbProgresso->setText(arquivo);
+  pbProgresso->setRange(0, encontrados);
+  pbProgresso->setValue(lidos);
+}
+
+void TabImportarXml::AoTerminarPesquisa(bool semErro) {
+  btInterromper->setEnabled(false);
+  btPesqArq->setEnabled(true);
+  pbProgresso->setVisible(false);
+  if (!semErro) {
+    // The progress label stays, as does the import button's state.
+    btImportNF->setEnabled(btImportNF->property("importavel").toBool());
+    return;
+  }
+  lbQtdeNotas->setText(FPesquisa->TextoContagem());
+  lbQtdeNotas->setVisible(true);
+  lbProgresso->setVisible(false);
+  btImportNF->setEnabled(true);
+}
+
+void TabImportarXml::cbMarcarDesmarcarMouseUp() {
+  const bool marcar = cbMarcarDesmarcar->isChecked();
+  cbMarcarDesmarcar->setText(marcar ? QStringLiteral("Desmarcar Todos") : QStringLiteral("Marcar Todos"));
+  if (FLista->rowCount() == 0) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  FLista->MarcarDesmarcarTodos(marcar);
+  QApplication::restoreOverrideCursor();
+}
+
+void TabImportarXml::dbgArqsCellClick(int linha) {
+  if (linha < 0 || linha >= FLista->rowCount()) return;
+  FLista->AlternarSelecao(linha, !FLista->Linha(linha).SELEC);
+}
+
+bool TabImportarXml::eventFilter(QObject* obj, QEvent* ev) {
+  if (obj == dbgArqs && ev->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Space) {
+    dbgArqsCellClick(dbgArqs->currentIndex().row());
+    return true;
+  }
+  return QWidget::eventFilter(obj, ev);
+}
+
+void TabImportarXml::btImportNFClick() {
+  btImportNF->setEnabled(false);
+  btPesqArq->setEnabled(false);
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  pbProgresso->setRange(0, 0);
+  pbProgresso->setVisible(true);
+  FImportacao->ImportarNotas();
+}
+
+void TabImportarXml::AoTerminarImportacao(bool semErro) {
+  QApplication::restoreOverrideCursor();
+  pbProgresso->setVisible(false);
+  btImportNF->setEnabled(true);
+  btPesqArq->setEnabled(true);
+  if (FImportacao->Inseridos() + FImportacao->Alterados() > 0 || !semErro) emit NotasImportadas();
+}
+
+}  // namespace quarvo

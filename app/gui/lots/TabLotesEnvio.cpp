@@ -1,0 +1,233 @@
+#include "TabLotesEnvio.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "data/TListasModel.h"
+#include "data/TdmPrinc.h"
+#include "SituacaoGuiaDelegate.h"
+#include "core/DialogService.h"
+#include "core/QtClock.h"
+#include "lots/DadosLoteDm.h"
+#include "lots/GerarGuias.h"
+#include "lots/GuiasRetModel.h"
+#include "lots/ResultadoLote.h"
+#include "lots/ServicoLotes.h"
+#include "lots/dare/LoteDareSP.h"
+
+namespace quarvo {
+namespace {
+
+
+QTableView* NovaGrade(QWidget* pai) {
+  auto* grade = new QTableView(pai);
+  grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grade->setSelectionMode(QAbstractItemView::SingleSelection);
+  grade->verticalHeader()->setDefaultSectionSize(grade->fontMetrics().height() + 6);
+  grade->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  grade->setAlternatingRowColors(false);
+  return grade;
+}
+
+}  // namespace
+
+TabLotesEnvio::TabLotesEnvio(TdmPrinc& dm, IDialogService& dialogos, TServicoLotes& servico, QWidget* parent)
+    : QWidget(parent),
+      FDm(dm),
+      FDialogos(dialogos),
+      FLotes(servico),
+      FResultado(servico.Resultado()),
+      FGuiasRet(servico.GuiasRet()),
+      FDare(servico.Dare()),
+      FMotor(servico.Motor()) {
+  edNumLote = new QLineEdit(this);
+  edNumLote->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), edNumLote));
+  edNumLote->setAlignment(Qt::AlignRight);
+  edNumLote->setMaximumWidth(90);
+  edDataIniLote = new QDateEdit(QtClock::Today(), this);
+  edDataIniLote->setCalendarPopup(true);
+  edDataIniLote->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  btAbrirLoteEnvio = new QPushButton(QStringLiteral("Abrir"), this);
+
+  auto* filtros = new QGridLayout;
+  filtros->addWidget(new QLabel(QStringLiteral("Lote"), this), 0, 0);
+  filtros->addWidget(edNumLote, 1, 0);
+  filtros->addWidget(new QLabel(QStringLiteral("Enviados a partir de"), this), 0, 1);
+  filtros->addWidget(edDataIniLote, 1, 1);
+  filtros->addWidget(btAbrirLoteEnvio, 1, 2);
+  filtros->setColumnStretch(3, 1);
+
+  dbgLoteEnvio = NovaGrade(this);
+  dbgLoteEnvio->setModel(FDm.fdLoteEnvio());
+  MostrarColunasLote();
+
+  btConsLote = new QPushButton(QStringLiteral("Consultar lote"), this);
+  btGerarGuias = new QPushButton(QStringLiteral("Gerar Guias"), this);
+  btProcXmlRes = new QPushButton(QStringLiteral("Resultado do processamento"), this);
+  auto* botoes = new QHBoxLayout;
+  botoes->addWidget(btConsLote);
+  botoes->addWidget(btGerarGuias);
+  botoes->addWidget(btProcXmlRes);
+  botoes->addStretch(1);
+
+  dbgGuiaRet = NovaGrade(this);
+  dbgGuiaRet->setModel(&FGuiasRet);
+  dbgGuiaRet->setItemDelegateForColumn(TGuiasRetModel::SIT_GUIA, new TSituacaoGuiaDelegate(dbgGuiaRet));
+  for (const auto& [coluna, largura] : {std::pair{TGuiasRetModel::SIT_GUIA, 170},
+                                        {TGuiasRetModel::UF_FAV, 55},
+                                        {TGuiasRetModel::NUM_NF, 75},
+                                        {TGuiasRetModel::SER_NF, 60},
+                                        {TGuiasRetModel::TIPO_GNRE, 65},
+                                        {TGuiasRetModel::VALOR, 80},
+                                        {TGuiasRetModel::IDENTIF_GUIA, 90}})
+    dbgGuiaRet->setColumnWidth(coluna, largura);
+  DBMemo1 = new QPlainTextEdit(this);
+  DBMemo1->setReadOnly(true);
+  DBMemo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  DBMemo1->setMaximumWidth(300);
+  auto* guias = new QHBoxLayout;
+  guias->addWidget(dbgGuiaRet, 1);
+  guias->addWidget(DBMemo1);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(filtros);
+  layout->addWidget(dbgLoteEnvio, 1);
+  layout->addLayout(botoes);
+  layout->addLayout(guias, 1);
+
+  connect(btAbrirLoteEnvio, &QPushButton::clicked, this,
+          [this] { Executar([this] { btAbrirLoteEnvioClick(); }); });
+  connect(btConsLote, &QPushButton::clicked, this, [this] { Executar([this] { btConsLoteClick(); }); });
+  connect(btProcXmlRes, &QPushButton::clicked, this, [this] { Executar([this] { btProcXmlResClick(); }); });
+  connect(btGerarGuias, &QPushButton::clicked, this, [this] { Executar([this] { btGerarGuiasClick(); }); });
+
+  TLoteEnvioModel* lotes = FDm.fdLoteEnvio();
+  connect(lotes, &TLoteEnvioModel::AtualMudou, this, &TabLotesEnvio::LoteAtualMudou);
+  connect(lotes, &QAbstractItemModel::modelReset, this, &TabLotesEnvio::MostrarColunasLote);
+  connect(dbgLoteEnvio->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& atual) {
+            if (atual.isValid()) FDm.fdLoteEnvio()->SetAtual(atual.row());
+          });
+  connect(dbgGuiaRet->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          &TabLotesEnvio::MostrarObs);
+  connect(&FGuiasRet, &QAbstractItemModel::modelReset, this, &TabLotesEnvio::MostrarObs);
+  connect(&FGuiasRet, &QAbstractItemModel::rowsInserted, this, [this] {
+    if (!dbgGuiaRet->currentIndex().isValid())
+      dbgGuiaRet->selectionModel()->setCurrentIndex(FGuiasRet.index(0, 0), QItemSelectionModel::NoUpdate);
+    MostrarObs();
+  });
+}
+
+void TabLotesEnvio::Executar(const std::function<void()>& acao) {
+  try {
+    acao();
+  } catch (const std::exception& e) {
+    FDialogos.Erro(QString::fromUtf8(e.what()));
+  }
+}
+
+void TabLotesEnvio::MostrarColunasLote() {
+  const TLoteEnvioModel& lotes = *FDm.fdLoteEnvio();
+  const int protocolo = lotes.Coluna(QStringLiteral("NUM_PROTOCOLO"));
+  if (protocolo >= 0) dbgLoteEnvio->setColumnHidden(protocolo, true);
+  dbgLoteEnvio->setColumnWidth(lotes.Coluna(QStringLiteral("DATA")), 130);
+  dbgLoteEnvio->setColumnWidth(lotes.Coluna(QStringLiteral("NUM_RECIBO")), 130);
+}
+
+void TabLotesEnvio::LoteAtualMudou(int linha) {
+  // The returned guides only ever belong to the lot last processed or shown.
+  FGuiasRet.LimparGuiasRet();
+  const QModelIndex atual = dbgLoteEnvio->currentIndex();
+  if (linha >= 0 && (!atual.isValid() || atual.row() != linha))
+    dbgLoteEnvio->setCurrentIndex(FDm.fdLoteEnvio()->index(linha, 0));
+}
+
+void TabLotesEnvio::MostrarObs() {
+  const QModelIndex atual = dbgGuiaRet->currentIndex();
+  const auto& linhas = FGuiasRet.Linhas();
+  const bool valida = atual.isValid() && atual.row() < int(linhas.size());
+  DBMemo1->setPlainText(valida ? linhas[static_cast<size_t>(atual.row())].OBS : QString());
+}
+
+bool TabLotesEnvio::ExisteLote() {
+  const TLoteEnvioModel& lotes = *FDm.fdLoteEnvio();
+  if (!lotes.Vazio() && lotes.Atual() >= 0) return true;
+  FDialogos.Aviso(QStringLiteral("Nenhum registro de lote encontrado na data informada."));
+  return false;
+}
+
+bool TabLotesEnvio::LoteDareSP() const {
+  const TLoteEnvioModel& lotes = *FDm.fdLoteEnvio();
+  return lotes.Linha(lotes.Atual()).CodEnvio.trimmed() == kCodEnvioDareSP;
+}
+
+int TabLotesEnvio::IdLoteAtual() const {
+  const TLoteEnvioModel& lotes = *FDm.fdLoteEnvio();
+  return lotes.Linha(lotes.Atual()).Id;
+}
+
+void TabLotesEnvio::btAbrirLoteEnvioClick() {
+  FDm.AbrirLoteEnvio(edDataIniLote->date(), FDm.getCodAmbiente(), edNumLote->text().trimmed());
+}
+
+void TabLotesEnvio::btConsLoteClick() {
+  if (!ExisteLote()) return;
+  if (LoteDareSP()) {
+    ExibirGuiasDareSP(IdLoteAtual());
+    return;
+  }
+  FLotes.Configurar();
+  ConsultarLote();
+}
+
+void TabLotesEnvio::btProcXmlResClick() {
+  if (!ExisteLote()) return;
+  if (LoteDareSP())
+    ExibirGuiasDareSP(IdLoteAtual());
+  else
+    FResultado.ExibirRetornoLote(IdLoteAtual());
+}
+
+void TabLotesEnvio::btGerarGuiasClick() {
+  const TLoteEnvioModel& lotes = *FDm.fdLoteEnvio();
+  std::optional<int> idLote;
+  QString codEnvio;
+  if (!lotes.Vazio() && lotes.Atual() >= 0) {
+    idLote = lotes.Linha(lotes.Atual()).Id;
+    codEnvio = lotes.Linha(lotes.Atual()).CodEnvio.trimmed();
+  }
+  TDadosLoteDm dados(FDm);
+  GerarGuiasLote(
+      idLote, codEnvio, FMotor, FDialogos, [&dados](int id) { return dados.XmlRetLote(id); },
+      [this](int id) { FDare.AbrirPdfsDareSP(id); });
+}
+
+void TabLotesEnvio::ConsultarLote() {
+  if (const auto lote = TDadosLoteDm(FDm).LoteAtual()) FResultado.ConsultarLote(*lote);
+}
+
+bool TabLotesEnvio::ConsultarLote(int idLote) {
+  const auto lote = TDadosLoteDm(FDm).LocalizarLote(idLote);
+  if (!lote) return false;
+  FResultado.ConsultarLote(*lote);
+  return true;
+}
+
+void TabLotesEnvio::ExibirGuiasDareSP(int idLote) {
+  FResultado.LimparGuiasRet();
+  for (const TGuiaDareExibida& g : FDare.ExibirGuiasDareSP(idLote))
+    FResultado.AdicionarGuiaRet(g.NumeroNf, g.SerieNf, QString(), g.Valor.ToDouble(), kCodEnvioDareSP,
+                                QString(), g.DestUf, g.SituacaoGuia);
+}
+
+}  // namespace quarvo

@@ -1,0 +1,96 @@
+#pragma once
+// The lot service: "send these notes of this issuer" and "query this lot",
+// for the GNRE portal and São Paulo's DARE service alike, with a typed
+// outcome. It owns the GNRE engine component, its guide printer and the lot
+// workflows; the main window and the command line construct it the same way
+// and only say where its lines are shown.
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "lots/DadosEmitente.h"
+#include "lots/DesfechoEnvio.h"
+
+namespace zelt {
+class TZeltGNRE;
+class TZeltGNREGuiaFR;
+}  // namespace zelt
+
+namespace quarvo {
+
+class IDialogService;
+class TdmPrinc;
+class TDadosLoteDm;
+class TEnvioLoteGNRE;
+class TExecucaoMotor;
+class TGuiasRetModel;
+class TLoteDareSP;
+class TResultadoLote;
+struct TLoteAtual;
+
+// The send code ("CodEnvio") of a DARE-SP lot in the lot list.
+inline const QString kCodEnvioDareSP = QStringLiteral("DARE-SP");
+
+// The UF whose notes go to the DARE-SP service instead of the GNRE portal.
+inline const QString kUfDareSP = QStringLiteral("SP");
+// São Paulo alone goes to the DARE-SP service; any other choice of UFs to the GNRE portal.
+bool EnvioPorDareSP(const QString& ufs);
+
+// How one send ended.
+struct TEnvioLote {
+  bool DareSP = false;
+  int IdLote = 0;  // the recorded lot; 0 when none was recorded
+  TDesfechoEnvio Desfecho = TDesfechoEnvio::FalhaAmbiente;
+};
+
+// Where the service's lines go.
+struct TSaidasLote {
+  // The log box; every engine line also goes to the log file.
+  std::function<void(const QString&)> Log;
+  // The processing details of a lot's result (rejection motives).
+  std::function<void(const QString&)> Detalhes;
+};
+
+class TServicoLotes {
+ public:
+  TServicoLotes(TdmPrinc& dm, IDialogService& dialogos, TSaidasLote saidas);
+  ~TServicoLotes();
+  TServicoLotes(const TServicoLotes&) = delete;
+  TServicoLotes& operator=(const TServicoLotes&) = delete;
+
+  // Applies the stored settings to the engine; a malformed stored setting
+  // raises EConversaoParametro. Every send and query applies them first.
+  void Configurar();
+
+  // Sends notes `idsNotas` (in that order) of `emitente` as one lot: to
+  // DARE-SP when `ufs` is "SP" alone, to the GNRE portal otherwise.
+  TEnvioLote Enviar(const std::vector<int>& idsNotas, const TDadosEmitente& emitente, const QString& ufs);
+  // Queries and processes the result of GNRE lot `id` as listed in the lot
+  // list; false when the list does not hold it.
+  bool ConsultarLote(int id);
+
+  zelt::TZeltGNRE& Motor() const { return *FMotor; }
+  zelt::TZeltGNREGuiaFR& Impressora() const { return *FImpressora; }
+  TExecucaoMotor& Execucao() const { return *FExecucao; }
+  TDadosLoteDm& Dados() const { return *FDados; }
+  TGuiasRetModel& GuiasRet() const { return *FGuiasRet; }
+  TEnvioLoteGNRE& EnvioGNRE() const { return *FEnvio; }
+  TResultadoLote& Resultado() const { return *FResultado; }
+  TLoteDareSP& Dare() const { return *FDare; }
+
+ private:
+  TdmPrinc& FDm;
+  TSaidasLote FSaidas;
+  std::unique_ptr<zelt::TZeltGNRE> FMotor;
+  std::unique_ptr<zelt::TZeltGNREGuiaFR> FImpressora;
+  std::unique_ptr<TDadosLoteDm> FDados;
+  std::unique_ptr<TGuiasRetModel> FGuiasRet;
+  std::unique_ptr<TExecucaoMotor> FExecucao;
+  std::unique_ptr<TEnvioLoteGNRE> FEnvio;
+  std::unique_ptr<TResultadoLote> FResultado;
+  std::unique_ptr<TLoteDareSP> FDare;
+};
+
+}  // namespace quarvo
