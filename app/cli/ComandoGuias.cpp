@@ -4,11 +4,11 @@
 #include <QFileInfo>
 
 #include "Comandos.h"
-#include "data/TListasModel.h"
-#include "data/TdmPrinc.h"
 #include "DialogosCli.h"
 #include "SaidaCli.h"
 #include "SessaoCli.h"
+#include "data/TListasModel.h"
+#include "data/TdmPrinc.h"
 #include "lots/DadosLoteDm.h"
 #include "lots/GerarGuias.h"
 #include "lots/ServicoLotes.h"

@@ -6,14 +6,14 @@
 #include <set>
 
 #include "Comandos.h"
-#include "data/TListasModel.h"
-#include "data/TNotasModel.h"
-#include "data/TdmPrinc.h"
 #include "DialogosCli.h"
 #include "SaidaCli.h"
 #include "SessaoCli.h"
 #include "TabelaTexto.h"
 #include "core/QtClock.h"
+#include "data/TListasModel.h"
+#include "data/TNotasModel.h"
+#include "data/TdmPrinc.h"
 #include "lots/ConfigurarComponente.h"
 #include "lots/GuiasRetModel.h"
 #include "lots/SelecaoNotas.h"
@@ -193,7 +193,8 @@ int ComandoEnviar(const TArgumentos& a, TSessaoCli& s) {
       if (parte.count(notas.Linha(i).Id)) ids.push_back(notas.Linha(i).Id);
     if (ids.empty()) continue;
     TSessaoCli::VerificarInterrupcao();
-    Progresso(QStringLiteral("Enviando lote %1 de %2 (%3 notas)...").arg(k + 1).arg(qtdeLotes).arg(ids.size()));
+    Progresso(
+        QStringLiteral("Enviando lote %1 de %2 (%3 notas)...").arg(k + 1).arg(qtdeLotes).arg(ids.size()));
     s.Dialogos().LimparMensagens();
     s.LimparLogLotes();
     const TDadosEmitente emitente = selecao.DadosEmitente();

@@ -6,20 +6,20 @@
 #include <QRegularExpression>
 
 #include "Comandos.h"
-#include "data/TListasModel.h"
-#include "data/TNotasModel.h"
-#include "data/TdmPrinc.h"
 #include "DialogosCli.h"
-#include "text/Rotinas.h"
 #include "SaidaCli.h"
 #include "SessaoCli.h"
 #include "TabelaTexto.h"
 #include "common/UFs.h"
+#include "data/TListasModel.h"
+#include "data/TNotasModel.h"
+#include "data/TdmPrinc.h"
 #include "import/ImportacaoNotas.h"
 #include "import/ListaArquivos.h"
 #include "import/PesquisaArquivos.h"
 #include "lots/SelecaoNotas.h"
 #include "lots/ServicoLotes.h"
+#include "text/Rotinas.h"
 
 namespace quarvo::cli {
 namespace {

@@ -1,10 +1,10 @@
 #include "SessaoCli.h"
 
-#include "data/TdmPrinc.h"
 #include "DialogosCli.h"
 #include "SaidaCli.h"
 #include "core/EncerramentoSinais.h"
 #include "core/TravaBanco.h"
+#include "data/TdmPrinc.h"
 #include "lots/ConfigurarComponente.h"
 #include "lots/ServicoLotes.h"
 #include "print/ZeltGNREGuiaFR.h"
@@ -46,11 +46,12 @@ void TSessaoCli::VerificarInterrupcao() {
 
 TServicoLotes& TSessaoCli::Lotes() {
   if (FLotes) return *FLotes;
-  FLotes = std::make_unique<TServicoLotes>(Dm(), FDialogos, TSaidasLote{[this](const QString& l) {
-                                             FLogLotes << l;
-                                             Progresso(l);
-                                           },
-                                                                        [](const QString&) {}});
+  FLotes = std::make_unique<TServicoLotes>(Dm(), FDialogos,
+                                           TSaidasLote{[this](const QString& l) {
+                                                         FLogLotes << l;
+                                                         Progresso(l);
+                                                       },
+                                                       [](const QString&) {}});
   // The processing memo (rejection motives) is already in each guide's observation.
   FLotes->Impressora().MostrarPreview = false;
   FLotes->Motor().SSL().OnPedirPIN = [this](const zelt::TPedidoPIN& p) { return FDialogos.PedirPIN(p); };

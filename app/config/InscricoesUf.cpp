@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "data/TListasModel.h"
-#include "data/TdmPrinc.h"
 #include "core/DialogService.h"
 #include "core/QtClock.h"
+#include "data/TListasModel.h"
+#include "data/TdmPrinc.h"
 
 namespace quarvo {
 namespace {

@@ -10,13 +10,13 @@
 #include <QFile>
 #include <memory>
 
+#include "common/DateTime.h"
+#include "core/QtClock.h"
 #include "data/Parametros.h"
 #include "data/TListasModel.h"
 #include "data/TdmPrinc.h"
-#include "text/Rotinas.h"
-#include "common/DateTime.h"
-#include "core/QtClock.h"
 #include "security/DFeSSL.h"
+#include "text/Rotinas.h"
 
 namespace quarvo {
 namespace {

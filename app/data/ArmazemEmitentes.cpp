@@ -17,15 +17,17 @@ TArmazemEmitentes::TArmazemEmitentes(std::function<QSqlDatabase()> conexao)
 TArmazemEmitentes::~TArmazemEmitentes() = default;
 
 void TArmazemEmitentes::AbrirEmitente() {
-  QSqlQuery q = sql::Preparar(FConexao(), QStringLiteral("select E.*, E.CNPJ_CPF || '-' || E.NOME AS NOME_CNPJ\n"
-                                                        "from EMITENTE E"));
+  QSqlQuery q =
+      sql::Preparar(FConexao(), QStringLiteral("select E.*, E.CNPJ_CPF || '-' || E.NOME AS NOME_CNPJ\n"
+                                               "from EMITENTE E"));
   sql::Executar(q);
   const QSqlRecord r = q.record();
   const int id = r.indexOf("ID"), nome = r.indexOf("NOME"), cnpj = r.indexOf("CNPJ_CPF"),
             ie = r.indexOf("INSC_ESTADUAL"), uf = r.indexOf("UF"), criacao = r.indexOf("DATA_CRIACAO"),
-            alteracao = r.indexOf("DATA_ALTERACAO"), endereco = r.indexOf("ENDERECO"), mun = r.indexOf("COD_MUNIC"),
-            cep = r.indexOf("CEP"), fone = r.indexOf("FONE"), numero = r.indexOf("ENDERECO_NUMERO"),
-            bairro = r.indexOf("BAIRRO"), complemento = r.indexOf("ENDERECO_COMPL"), cidade = r.indexOf("CIDADE");
+            alteracao = r.indexOf("DATA_ALTERACAO"), endereco = r.indexOf("ENDERECO"),
+            mun = r.indexOf("COD_MUNIC"), cep = r.indexOf("CEP"), fone = r.indexOf("FONE"),
+            numero = r.indexOf("ENDERECO_NUMERO"), bairro = r.indexOf("BAIRRO"),
+            complemento = r.indexOf("ENDERECO_COMPL"), cidade = r.indexOf("CIDADE");
   std::vector<TEmitente> lista;
   while (q.next()) {
     TEmitente e;
@@ -75,14 +77,15 @@ void TArmazemEmitentes::AbrirEmitenteUf() {
 
 void TArmazemEmitentes::GravarEmitente(const TEmitente& e) {
   QSqlQuery q = sql::Preparar(
-      FConexao(), QStringLiteral("update or insert into EMITENTE (ID, NOME, CNPJ_CPF, INSC_ESTADUAL, UF, ENDERECO, "
-                                "COD_MUNIC, CEP, FONE, ENDERECO_NUMERO, BAIRRO, ENDERECO_COMPL, CIDADE)\n"
-                                "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)\n"
-                                "matching (ID)"));
-  for (const QVariant& v : {QVariant(e.Id), QVariant(e.Nome), QVariant(e.CnpjCpf), QVariant(e.InscEstadual),
-                            QVariant(e.Uf), QVariant(e.Endereco), QVariant(e.CodMunic), QVariant(e.Cep),
-                            QVariant(e.Fone), QVariant(e.EnderecoNumero), QVariant(e.Bairro),
-                            QVariant(e.EnderecoCompl), QVariant(e.Cidade)})
+      FConexao(),
+      QStringLiteral("update or insert into EMITENTE (ID, NOME, CNPJ_CPF, INSC_ESTADUAL, UF, ENDERECO, "
+                     "COD_MUNIC, CEP, FONE, ENDERECO_NUMERO, BAIRRO, ENDERECO_COMPL, CIDADE)\n"
+                     "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)\n"
+                     "matching (ID)"));
+  for (const QVariant& v :
+       {QVariant(e.Id), QVariant(e.Nome), QVariant(e.CnpjCpf), QVariant(e.InscEstadual), QVariant(e.Uf),
+        QVariant(e.Endereco), QVariant(e.CodMunic), QVariant(e.Cep), QVariant(e.Fone),
+        QVariant(e.EnderecoNumero), QVariant(e.Bairro), QVariant(e.EnderecoCompl), QVariant(e.Cidade)})
     q.addBindValue(v);
   sql::Executar(q);
   const auto linha = FEmitente->Procurar([&](const TEmitente& x) { return x.Id == e.Id; });
@@ -99,12 +102,12 @@ void TArmazemEmitentes::GravarEmitente(const TEmitente& e) {
 void TArmazemEmitentes::GravarEmitenteUf(const TEmitenteUf& e) {
   QSqlQuery q = sql::Preparar(
       FConexao(), QStringLiteral("update or insert into EMITENTE_UF (ID, ID_EMITENTE, UF, INSC_ESTADUAL, "
-                                "DATA_CRIACAO, DATA_ALTERACAO, COD_PRODUTO, COD_DET_RECEITA)\n"
-                                "values (?, ?, ?, ?, ?, ?, ?, ?)\n"
-                                "matching (ID)"));
+                                 "DATA_CRIACAO, DATA_ALTERACAO, COD_PRODUTO, COD_DET_RECEITA)\n"
+                                 "values (?, ?, ?, ?, ?, ?, ?, ?)\n"
+                                 "matching (ID)"));
   for (const QVariant& v : {QVariant(e.Id), QVariant(e.IdEmitente), QVariant(e.Uf), QVariant(e.InscEstadual),
-                            sql::DataHora(e.DataCriacao), sql::DataHora(e.DataAlteracao), sql::Inteiro(e.CodProduto),
-                            sql::Inteiro(e.CodDetReceita)})
+                            sql::DataHora(e.DataCriacao), sql::DataHora(e.DataAlteracao),
+                            sql::Inteiro(e.CodProduto), sql::Inteiro(e.CodDetReceita)})
     q.addBindValue(v);
   sql::Executar(q);
   const auto linha = FEmitenteUf->Procurar([&](const TEmitenteUf& x) { return x.Id == e.Id; });

@@ -13,12 +13,15 @@
 namespace quarvo {
 
 TArmazemLotes::TArmazemLotes(std::function<QSqlDatabase()> conexao, std::function<int(const QString&)> novoId)
-    : FConexao(std::move(conexao)), FNovoId(std::move(novoId)), FLoteEnvio(std::make_unique<TLoteEnvioModel>()) {}
+    : FConexao(std::move(conexao)),
+      FNovoId(std::move(novoId)),
+      FLoteEnvio(std::make_unique<TLoteEnvioModel>()) {}
 
 TArmazemLotes::~TArmazemLotes() = default;
 
 void TArmazemLotes::AbrirLoteEnvio(const QDate& dataIni, const QString& codAmbiente, const QString& numLote) {
-  QStringList linhas = {QStringLiteral("select * from LOTE_ENVIO"), QStringLiteral("where AMBIENTE = :COD_AMBIENTE")};
+  QStringList linhas = {QStringLiteral("select * from LOTE_ENVIO"),
+                        QStringLiteral("where AMBIENTE = :COD_AMBIENTE")};
   if (dataIni.isValid()) linhas << QStringLiteral("and DATA >= :DATA_INI");
   int idLote = 0;
   if (!numLote.isEmpty()) {
@@ -37,8 +40,9 @@ void TArmazemLotes::AbrirLoteEnvio(const QDate& dataIni, const QString& codAmbie
   sql::Executar(q);
   const QSqlRecord r = q.record();
   const int id = r.indexOf("ID"), data = r.indexOf("DATA"), amb = r.indexOf("AMBIENTE"),
-            envio = r.indexOf("COD_ENVIO"), retorno = r.indexOf("COD_RETORNO"), recibo = r.indexOf("NUM_RECIBO"),
-            protocolo = r.indexOf("NUM_PROTOCOLO"), status = r.indexOf("STATUS");
+            envio = r.indexOf("COD_ENVIO"), retorno = r.indexOf("COD_RETORNO"),
+            recibo = r.indexOf("NUM_RECIBO"), protocolo = r.indexOf("NUM_PROTOCOLO"),
+            status = r.indexOf("STATUS");
   std::vector<TLoteEnvio> lotes;
   while (q.next()) {
     TLoteEnvio l;
@@ -57,8 +61,8 @@ void TArmazemLotes::AbrirLoteEnvio(const QDate& dataIni, const QString& codAmbie
 
 void TArmazemLotes::AbrirLoteEnvioRet(int id) {
   QSqlQuery q = sql::Preparar(FConexao(), QStringLiteral("select ID, COD_RETORNO, XML_RET, JSON_PROTOCOLO\n"
-                                                        "from LOTE_ENVIO_RET\n"
-                                                        "where ID = :ID"));
+                                                         "from LOTE_ENVIO_RET\n"
+                                                         "where ID = :ID"));
   q.bindValue(QStringLiteral(":ID"), id);
   sql::Executar(q);
   FLoteRet.reset();
@@ -68,8 +72,9 @@ void TArmazemLotes::AbrirLoteEnvioRet(int id) {
 }
 
 int TArmazemLotes::GravarLoteEnvio(QDateTime& dataLote, const QString& ambiente, const QString& codStatus,
-                              const QString& numRecibo) {
-  if (const auto linha = FLoteEnvio->Localizar([&](const TLoteEnvio& l) { return l.NumRecibo == numRecibo; })) {
+                                   const QString& numRecibo) {
+  if (const auto linha =
+          FLoteEnvio->Localizar([&](const TLoteEnvio& l) { return l.NumRecibo == numRecibo; })) {
     dataLote = FLoteEnvio->Linha(*linha).Data;
     return FLoteEnvio->Linha(*linha).Id;
   }
@@ -80,8 +85,9 @@ int TArmazemLotes::GravarLoteEnvio(QDateTime& dataLote, const QString& ambiente,
   l.CodEnvio = codStatus;
   l.NumRecibo = numRecibo;
   l.Status = 0;
-  QSqlQuery q = sql::Preparar(FConexao(), QStringLiteral("insert into LOTE_ENVIO (ID, DATA, AMBIENTE, COD_ENVIO, "
-                                                        "NUM_RECIBO, STATUS)\nvalues (?, ?, ?, ?, ?, ?)"));
+  QSqlQuery q =
+      sql::Preparar(FConexao(), QStringLiteral("insert into LOTE_ENVIO (ID, DATA, AMBIENTE, COD_ENVIO, "
+                                               "NUM_RECIBO, STATUS)\nvalues (?, ?, ?, ?, ?, ?)"));
   for (const QVariant& v : {QVariant(l.Id), sql::DataHora(l.Data), QVariant(l.Ambiente), QVariant(l.CodEnvio),
                             QVariant(l.NumRecibo), QVariant(l.Status)})
     q.addBindValue(v);
@@ -91,15 +97,18 @@ int TArmazemLotes::GravarLoteEnvio(QDateTime& dataLote, const QString& ambiente,
 }
 
 void TArmazemLotes::GravarLoteItens(int id, const QString& numControle, const QString& situacao,
-                               const QString& identificador, const QString& infComplementar, const QString& xmlJson) {
-  QSqlQuery maior = sql::Preparar(FConexao(), QStringLiteral("select max(ID) MAIOR_ID from LOTE_ENVIO_ITENS"));
+                                    const QString& identificador, const QString& infComplementar,
+                                    const QString& xmlJson) {
+  QSqlQuery maior =
+      sql::Preparar(FConexao(), QStringLiteral("select max(ID) MAIOR_ID from LOTE_ENVIO_ITENS"));
   sql::Executar(maior);
   const int novoId = maior.next() ? maior.value(0).toInt() + 1 : 1;
   QSqlQuery q = sql::Preparar(
-      FConexao(), QStringLiteral("update or insert into LOTE_ENVIO_ITENS (ID, ID_LOTE_ENVIO, NUM_CONTROLE, SITUACAO, "
-                                "IDENTIFICADOR, INFO_COMPL, XML)\n"
-                                "  values (:ID, :ID_LOTE,:NUM_CONTROLE, :SITUACAO, :IDENTIFICADOR, :INFO_COMPL, "
-                                ":XML_JSON)"));
+      FConexao(),
+      QStringLiteral("update or insert into LOTE_ENVIO_ITENS (ID, ID_LOTE_ENVIO, NUM_CONTROLE, SITUACAO, "
+                     "IDENTIFICADOR, INFO_COMPL, XML)\n"
+                     "  values (:ID, :ID_LOTE,:NUM_CONTROLE, :SITUACAO, :IDENTIFICADOR, :INFO_COMPL, "
+                     ":XML_JSON)"));
   q.bindValue(QStringLiteral(":ID"), novoId);
   q.bindValue(QStringLiteral(":ID_LOTE"), id);
   q.bindValue(QStringLiteral(":NUM_CONTROLE"), numControle);
@@ -110,13 +119,14 @@ void TArmazemLotes::GravarLoteItens(int id, const QString& numControle, const QS
   sql::Executar(q);
 }
 
-void TArmazemLotes::GravarLoteRet(int id, const QString& codRetorno, const QString& xmlRet, const QString& jsonProtocolo,
-                             const QString& dirArqPdf) {
+void TArmazemLotes::GravarLoteRet(int id, const QString& codRetorno, const QString& xmlRet,
+                                  const QString& jsonProtocolo, const QString& dirArqPdf) {
   AbrirLoteEnvioRet(id);
-  QSqlQuery q = sql::Preparar(FConexao(), FLoteRet ? QStringLiteral("update LOTE_ENVIO_RET set COD_RETORNO = ?, "
-                                                                   "XML_RET = ?, JSON_PROTOCOLO = ? where ID = ?")
-                                                  : QStringLiteral("insert into LOTE_ENVIO_RET (COD_RETORNO, XML_RET, "
-                                                                   "JSON_PROTOCOLO, ID) values (?, ?, ?, ?)"));
+  QSqlQuery q =
+      sql::Preparar(FConexao(), FLoteRet ? QStringLiteral("update LOTE_ENVIO_RET set COD_RETORNO = ?, "
+                                                          "XML_RET = ?, JSON_PROTOCOLO = ? where ID = ?")
+                                         : QStringLiteral("insert into LOTE_ENVIO_RET (COD_RETORNO, XML_RET, "
+                                                          "JSON_PROTOCOLO, ID) values (?, ?, ?, ?)"));
   q.addBindValue(codRetorno);
   q.addBindValue(sql::BlobTexto(xmlRet));
   q.addBindValue(sql::BlobTexto(jsonProtocolo));
@@ -131,10 +141,12 @@ void TArmazemLotes::GravarLoteRet(int id, const QString& codRetorno, const QStri
     for (const QString& nome : arquivos) {
       QFile f(pasta.filePath(nome));
       if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(f.fileName(), f.errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
+                                     .arg(f.fileName(), f.errorString())
+                                     .toStdString());
       QSqlQuery pdf = sql::Preparar(
-          FConexao(), QStringLiteral("insert into LOTE_ENVIO_RET_PDF (ID, ID_LOTE_ENVIO_RET, PDF) values (0, ?, ?)"));
+          FConexao(),
+          QStringLiteral("insert into LOTE_ENVIO_RET_PDF (ID, ID_LOTE_ENVIO_RET, PDF) values (0, ?, ?)"));
       pdf.addBindValue(id);
       pdf.addBindValue(f.readAll());
       sql::Executar(pdf);
@@ -142,8 +154,8 @@ void TArmazemLotes::GravarLoteRet(int id, const QString& codRetorno, const QStri
   }
 
   if (const auto linha = FLoteEnvio->Procurar([id](const TLoteEnvio& l) { return l.Id == id; })) {
-    QSqlQuery lote =
-        sql::Preparar(FConexao(), QStringLiteral("update LOTE_ENVIO set STATUS = 1, COD_RETORNO = ? where ID = ?"));
+    QSqlQuery lote = sql::Preparar(
+        FConexao(), QStringLiteral("update LOTE_ENVIO set STATUS = 1, COD_RETORNO = ? where ID = ?"));
     lote.addBindValue(codRetorno);
     lote.addBindValue(id);
     sql::Executar(lote);
@@ -156,8 +168,8 @@ void TArmazemLotes::GravarLoteRet(int id, const QString& codRetorno, const QStri
 
 std::vector<TLoteEnvioRetPdf> TArmazemLotes::AbrirLoteRetPdf(int idLote) {
   QSqlQuery q = sql::Preparar(FConexao(), QStringLiteral("select ID, ID_LOTE_ENVIO_RET, PDF\n"
-                                                        "from LOTE_ENVIO_RET_PDF\n"
-                                                        "where ID_LOTE_ENVIO_RET = :ID_LOTE"));
+                                                         "from LOTE_ENVIO_RET_PDF\n"
+                                                         "where ID_LOTE_ENVIO_RET = :ID_LOTE"));
   q.bindValue(QStringLiteral(":ID_LOTE"), idLote);
   sql::Executar(q);
   std::vector<TLoteEnvioRetPdf> pdfs;
@@ -168,25 +180,27 @@ std::vector<TLoteEnvioRetPdf> TArmazemLotes::AbrirLoteRetPdf(int idLote) {
 std::vector<TDadosGuiaDareSP> TArmazemLotes::AbrirDadosGuiaDareSP(int idLoteEnvio) {
   QSqlQuery q = sql::Preparar(
       FConexao(),
-      QStringLiteral("SELECT N.NUMERO_NF, N.SERIE_NF, N.SITUACAO_GUIA, N.DEST_UF, "
-                     "cast((COALESCE(N.VALOR_ICMS_UF_DEST, 0) + COALESCE(N.VALOR_FCP, 0)) as varchar(24)) VALOR_GUIA,\n"
-                     "(SELECT R.JSON_PROTOCOLO FROM LOTE_ENVIO_RET R WHERE R.ID = :ID_LOTE_ENVIO) TXT_JSON\n"
-                     "FROM LOTE_ENVIO L\n"
-                     "INNER JOIN NOTAS N ON N.ID_LOTE = L.ID\n"
-                     "WHERE L.ID = :ID_LOTE_ENVIO"));
+      QStringLiteral(
+          "SELECT N.NUMERO_NF, N.SERIE_NF, N.SITUACAO_GUIA, N.DEST_UF, "
+          "cast((COALESCE(N.VALOR_ICMS_UF_DEST, 0) + COALESCE(N.VALOR_FCP, 0)) as varchar(24)) VALOR_GUIA,\n"
+          "(SELECT R.JSON_PROTOCOLO FROM LOTE_ENVIO_RET R WHERE R.ID = :ID_LOTE_ENVIO) TXT_JSON\n"
+          "FROM LOTE_ENVIO L\n"
+          "INNER JOIN NOTAS N ON N.ID_LOTE = L.ID\n"
+          "WHERE L.ID = :ID_LOTE_ENVIO"));
   q.bindValue(QStringLiteral(":ID_LOTE_ENVIO"), idLoteEnvio);
   sql::Executar(q);
   std::vector<TDadosGuiaDareSP> linhas;
   while (q.next())
-    linhas.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                      sql::LerDinheiro(q.value(4)), sql::LerBlobTexto(q.value(5))});
+    linhas.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                      q.value(3).toString(), sql::LerDinheiro(q.value(4)), sql::LerBlobTexto(q.value(5))});
   return linhas;
 }
 
 QString TArmazemLotes::getNumReciboDareSP() {
-  QSqlQuery q = sql::Preparar(FConexao(), QStringLiteral("select MAX(CAST(NUM_RECIBO AS INTEGER)) MAIOR_NUM_RECIBO\n"
-                                                        "from LOTE_ENVIO\n"
-                                                        "where COD_ENVIO = 'DARE-SP'"));
+  QSqlQuery q =
+      sql::Preparar(FConexao(), QStringLiteral("select MAX(CAST(NUM_RECIBO AS INTEGER)) MAIOR_NUM_RECIBO\n"
+                                               "from LOTE_ENVIO\n"
+                                               "where COD_ENVIO = 'DARE-SP'"));
   sql::Executar(q);
   const qlonglong maior = q.next() ? q.value(0).toLongLong() : 0;
   return QString::number(maior + 1);

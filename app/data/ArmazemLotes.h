@@ -35,8 +35,8 @@ class TArmazemLotes {
   int GravarLoteEnvio(QDateTime& dataLote, const QString& ambiente, const QString& codStatus,
                       const QString& numRecibo);
   // Appends an item to a DARE-SP lot; its id is the largest plus one.
-  void GravarLoteItens(int id, const QString& numControle, const QString& situacao, const QString& identificador,
-                       const QString& infComplementar, const QString& xmlJson);
+  void GravarLoteItens(int id, const QString& numControle, const QString& situacao,
+                       const QString& identificador, const QString& infComplementar, const QString& xmlJson);
   // Records the result of lot `id`, loads the *.PDF files of `dirArqPdf`
   // once, and marks the lot of the lot list processed.
   void GravarLoteRet(int id, const QString& codRetorno, const QString& xmlRet, const QString& jsonProtocolo,

@@ -3,13 +3,13 @@
 #include "ArmazemNotas.h"
 
 #include <QRegularExpression>
-#include <algorithm>
 #include <QSqlRecord>
+#include <algorithm>
 #include <stdexcept>
 
-#include "text/Rotinas.h"
 #include "SqlUtil.h"
 #include "TNotasModel.h"
+#include "text/Rotinas.h"
 
 namespace quarvo {
 namespace {
@@ -18,7 +18,8 @@ namespace {
 const QString kColunasNotas = QStringLiteral(
     "N.ID, N.CHAVE_NFE, N.DATA_EMISSAO, N.EMITENTE_CNPJ_CPF, cast(N.VALOR_NOTA as varchar(24)) VALOR_NOTA, "
     "N.IMPORTADO_EM, N.DEST_CNPJ_CPF, N.DEST_INSC_ESTADUAL, N.DEST_NOME, N.DEST_COD_MUNIC, "
-    "cast(N.VALOR_ICMS_UF_DEST as varchar(24)) VALOR_ICMS_UF_DEST, cast(N.VALOR_FCP as varchar(24)) VALOR_FCP, "
+    "cast(N.VALOR_ICMS_UF_DEST as varchar(24)) VALOR_ICMS_UF_DEST, cast(N.VALOR_FCP as varchar(24)) "
+    "VALOR_FCP, "
     "N.ID_NOTAS_TIPO, N.ID_EMITENTE, N.NUMERO_NF, N.SERIE_NF, N.DEST_UF, N.SITUACAO_GUIA, N.ID_LOTE, "
     "N.DEST_ENDERECO");
 
@@ -59,16 +60,17 @@ QString SemZerosEsquerda(const QString& texto) {
 
 }  // namespace
 
-TArmazemNotas::TArmazemNotas(std::function<QSqlDatabase()> conexao, std::function<QString(const QString&)> descSituacao)
+TArmazemNotas::TArmazemNotas(std::function<QSqlDatabase()> conexao,
+                             std::function<QString(const QString&)> descSituacao)
     : FConexao(std::move(conexao)), FNotas(std::make_unique<TNotasModel>(std::move(descSituacao))) {}
 
 TArmazemNotas::~TArmazemNotas() = default;
 
 void TArmazemNotas::PesqNotaChave(const QString& chave, int idNotasTipo) {
   QSqlQuery q = sql::Preparar(FConexao(), QStringLiteral("select %1 from NOTAS N\n"
-                                                        "where N.CHAVE_NFE = :CHAVE\n"
-                                                        "and N.ID_NOTAS_TIPO = :ID_NOTAS_TIPO")
-                                             .arg(kColunasNotas));
+                                                         "where N.CHAVE_NFE = :CHAVE\n"
+                                                         "and N.ID_NOTAS_TIPO = :ID_NOTAS_TIPO")
+                                              .arg(kColunasNotas));
   q.bindValue(QStringLiteral(":CHAVE"), chave);
   q.bindValue(QStringLiteral(":ID_NOTAS_TIPO"), idNotasTipo);
   sql::Executar(q);
@@ -83,18 +85,20 @@ QStringList TArmazemNotas::SqlNotasEmissao(bool nfUfEmitente, bool nfGuiaProcess
       QStringLiteral("and N.ID_EMITENTE = :ID_EMITENTE"),
   };
   if (!nfUfEmitente) linhas << QStringLiteral("and N.DEST_UF <> E.UF");
-  if (!nfGuiaProcessada) linhas << QStringLiteral("and ((N.SITUACAO_GUIA <> '0') or (N.SITUACAO_GUIA is null))");
+  if (!nfGuiaProcessada)
+    linhas << QStringLiteral("and ((N.SITUACAO_GUIA <> '0') or (N.SITUACAO_GUIA is null))");
   static const QRegularExpression kSeparadores(QStringLiteral("[,\\s]+"));
   QStringList itens = ufs.split(kSeparadores, Qt::SkipEmptyParts);
   if (!itens.isEmpty()) {
-    for (QString& uf : itens) uf = QLatin1Char('\'') + uf.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    for (QString& uf : itens)
+      uf = QLatin1Char('\'') + uf.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
     linhas << QStringLiteral("and N.DEST_UF in (") + itens.join(QLatin1Char(',')) + QLatin1Char(')');
   }
   return linhas;
 }
 
-void TArmazemNotas::PesqNotasEmissao(const QDate& emisIni, const QDate& emisFim, int idEmitente, const QString& ufs,
-                                bool nfUfEmitente, bool nfGuiaProcessada) {
+void TArmazemNotas::PesqNotasEmissao(const QDate& emisIni, const QDate& emisFim, int idEmitente,
+                                     const QString& ufs, bool nfUfEmitente, bool nfGuiaProcessada) {
   QSqlQuery q =
       sql::Preparar(FConexao(), SqlNotasEmissao(nfUfEmitente, nfGuiaProcessada, ufs).join(QLatin1Char('\n')));
   q.bindValue(QStringLiteral(":DATA_INI"), DataHoraSQL(0, 0, 0, emisIni));
@@ -109,7 +113,8 @@ std::vector<TNota> TArmazemNotas::NotasPorId(const std::vector<int>& ids) {
   QStringList lista;
   for (int id : ids) lista << QString::number(id);
   QSqlQuery q = sql::Preparar(
-      FConexao(), QStringLiteral("select %1 from NOTAS N\nwhere N.ID in (%2)").arg(kColunasNotas, lista.join(u',')));
+      FConexao(),
+      QStringLiteral("select %1 from NOTAS N\nwhere N.ID in (%2)").arg(kColunasNotas, lista.join(u',')));
   sql::Executar(q);
   std::vector<TNota> lidas = LerNotas(q);
   std::vector<TNota> notas;
@@ -124,19 +129,34 @@ void TArmazemNotas::GravarNota(const TNota& nota) {
   QSqlQuery q = sql::Preparar(
       FConexao(),
       QStringLiteral(
-          "update or insert into NOTAS (ID, CHAVE_NFE, DATA_EMISSAO, EMITENTE_CNPJ_CPF, VALOR_NOTA, IMPORTADO_EM, "
+          "update or insert into NOTAS (ID, CHAVE_NFE, DATA_EMISSAO, EMITENTE_CNPJ_CPF, VALOR_NOTA, "
+          "IMPORTADO_EM, "
           "DEST_CNPJ_CPF, DEST_INSC_ESTADUAL, DEST_NOME, DEST_COD_MUNIC, VALOR_ICMS_UF_DEST, VALOR_FCP, "
           "ID_NOTAS_TIPO, ID_EMITENTE, NUMERO_NF, SERIE_NF, DEST_UF, SITUACAO_GUIA, ID_LOTE, DEST_ENDERECO)\n"
           "values (?, ?, ?, ?, cast(? as varchar(24)), ?, ?, ?, ?, ?, cast(? as varchar(24)), "
           "cast(? as varchar(24)), ?, ?, ?, ?, ?, ?, ?, ?)\n"
           "matching (ID)"));
   const QVariant valores[] = {
-      nota.Id, nota.ChaveNfe, sql::DataHora(nota.DataEmissao), nota.EmitenteCnpjCpf,
-      sql::Dinheiro(nota.ValorNota), sql::DataHora(nota.ImportadoEm), nota.DestCnpjCpf, nota.DestInscEstadual,
-      nota.DestNome, nota.DestCodMunic, sql::Dinheiro(nota.ValorIcmsUfDest), sql::Dinheiro(nota.ValorFcp),
-      nota.IdNotasTipo, nota.IdEmitente, nota.NumeroNf, nota.SerieNf, nota.DestUf,
+      nota.Id,
+      nota.ChaveNfe,
+      sql::DataHora(nota.DataEmissao),
+      nota.EmitenteCnpjCpf,
+      sql::Dinheiro(nota.ValorNota),
+      sql::DataHora(nota.ImportadoEm),
+      nota.DestCnpjCpf,
+      nota.DestInscEstadual,
+      nota.DestNome,
+      nota.DestCodMunic,
+      sql::Dinheiro(nota.ValorIcmsUfDest),
+      sql::Dinheiro(nota.ValorFcp),
+      nota.IdNotasTipo,
+      nota.IdEmitente,
+      nota.NumeroNf,
+      nota.SerieNf,
+      nota.DestUf,
       nota.SituacaoGuia.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(nota.SituacaoGuia),
-      sql::Inteiro(nota.IdLote), nota.DestEndereco};
+      sql::Inteiro(nota.IdLote),
+      nota.DestEndereco};
   for (const QVariant& v : valores) q.addBindValue(v);
   sql::Executar(q);
 
@@ -151,7 +171,8 @@ void TArmazemNotas::GravarNota(const TNota& nota) {
 int TArmazemNotas::QtdeNotasSelec() const { return FNotas->QtdeNotasSelec(); }
 
 QString TArmazemNotas::getListaUfsNotas() {
-  QSqlQuery q = sql::Preparar(FConexao(), QStringLiteral("select distinct DEST_UF from NOTAS order by DEST_UF"));
+  QSqlQuery q =
+      sql::Preparar(FConexao(), QStringLiteral("select distinct DEST_UF from NOTAS order by DEST_UF"));
   sql::Executar(q);
   QString lista;
   while (q.next()) lista += q.value(0).toString() + QStringLiteral("\r\n");
@@ -159,12 +180,12 @@ QString TArmazemNotas::getListaUfsNotas() {
 }
 
 void TArmazemNotas::GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
-                                 const QString& sitGuia, int idLote) {
+                                      const QString& sitGuia, int idLote) {
   QSqlQuery q = sql::Preparar(FConexao(), QStringLiteral("update NOTAS\n"
-                                                        "set SITUACAO_GUIA= :SIT_GUIA, ID_LOTE = :ID_LOTE\n"
-                                                        "where NUMERO_NF = :NUM_NF\n"
-                                                        "and SERIE_NF = :SER_NF\n"
-                                                        "and DEST_UF = :DEST_UF"));
+                                                         "set SITUACAO_GUIA= :SIT_GUIA, ID_LOTE = :ID_LOTE\n"
+                                                         "where NUMERO_NF = :NUM_NF\n"
+                                                         "and SERIE_NF = :SER_NF\n"
+                                                         "and DEST_UF = :DEST_UF"));
   q.bindValue(QStringLiteral(":SIT_GUIA"), sitGuia);
   q.bindValue(QStringLiteral(":ID_LOTE"), idLote);
   q.bindValue(QStringLiteral(":NUM_NF"), SemZerosEsquerda(numNF));
@@ -174,7 +195,7 @@ void TArmazemNotas::GravarStatusNotas(const QString& numNF, const QString& serNF
 }
 
 void TArmazemNotas::GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
-                                 const QString& sitGuia, int idLote, const QString& docEmitente) {
+                                      const QString& sitGuia, int idLote, const QString& docEmitente) {
   if (docEmitente.trimmed().isEmpty()) {
     GravarStatusNotas(numNF, serNF, destUF, sitGuia, idLote);
     return;
@@ -186,11 +207,11 @@ void TArmazemNotas::GravarStatusNotas(const QString& numNF, const QString& serNF
     return ok ? QString::number(v) : t;
   };
   QSqlQuery q = sql::Preparar(FConexao(), QStringLiteral("update NOTAS\n"
-                                                        "set SITUACAO_GUIA= :SIT_GUIA, ID_LOTE = :ID_LOTE\n"
-                                                        "where NUMERO_NF = :NUM_NF\n"
-                                                        "and SERIE_NF = :SER_NF\n"
-                                                        "and DEST_UF = :DEST_UF\n"
-                                                        "and EMITENTE_CNPJ_CPF = :EMITENTE"));
+                                                         "set SITUACAO_GUIA= :SIT_GUIA, ID_LOTE = :ID_LOTE\n"
+                                                         "where NUMERO_NF = :NUM_NF\n"
+                                                         "and SERIE_NF = :SER_NF\n"
+                                                         "and DEST_UF = :DEST_UF\n"
+                                                         "and EMITENTE_CNPJ_CPF = :EMITENTE"));
   q.bindValue(QStringLiteral(":SIT_GUIA"), sitGuia);
   q.bindValue(QStringLiteral(":ID_LOTE"), idLote);
   q.bindValue(QStringLiteral(":NUM_NF"), semZeros(numNF));

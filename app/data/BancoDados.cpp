@@ -30,8 +30,9 @@ constexpr auto kSenha = "qv7gnr3e";
 constexpr int kLimiteCriacaoMs = 101'000;
 
 // Every table of the schema.
-const QStringList kTabelas = {"EMITENTE",       "EMITENTE_UF", "LOTE_ENVIO", "LOTE_ENVIO_ITENS", "LOTE_ENVIO_RET",
-                              "LOTE_ENVIO_RET_PDF", "NOTAS",   "NOTAS_TIPO", "PARAM"};
+const QStringList kTabelas = {"EMITENTE",       "EMITENTE_UF",        "LOTE_ENVIO", "LOTE_ENVIO_ITENS",
+                              "LOTE_ENVIO_RET", "LOTE_ENVIO_RET_PDF", "NOTAS",      "NOTAS_TIPO",
+                              "PARAM"};
 
 QString Entre(const QString& caminho) { return QLatin1Char('"') + caminho + QLatin1Char('"'); }
 
@@ -49,7 +50,8 @@ QStringList TabelasFaltandoEm(const QSqlDatabase& db) {
 
 // Checks a database the tool has just made; empty when it is complete.
 QString ConferirBancoCriado(const QString& arquivo, const QString& usuario, const QString& senha) {
-  const QString nome = QStringLiteral("quarvo-conferir-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+  const QString nome =
+      QStringLiteral("quarvo-conferir-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
   QString problema;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), nome);
@@ -79,7 +81,9 @@ QString ConferirBancoCriado(const QString& arquivo, const QString& usuario, cons
       if (!faltando.isEmpty())
         problema = QStringLiteral("o banco de dados criado não tem as tabelas %1.").arg(faltando.join(", "));
       else if (linhas != sementes)
-        problema = QStringLiteral("o banco de dados criado tem %1 de %2 parâmetros iniciais.").arg(linhas).arg(sementes);
+        problema = QStringLiteral("o banco de dados criado tem %1 de %2 parâmetros iniciais.")
+                       .arg(linhas)
+                       .arg(sementes);
       db.close();
     }
   }
@@ -127,8 +131,8 @@ void TBancoDados::Conectar() {
   db.setPassword(Senha());
   db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=WIN1252"));
   if (!QFileInfo::exists(FArquivo) || !db.open()) {
-    const QString motivo = QFileInfo::exists(FArquivo) ? db.lastError().text()
-                                                       : QStringLiteral("o arquivo não existe.");
+    const QString motivo =
+        QFileInfo::exists(FArquivo) ? db.lastError().text() : QStringLiteral("o arquivo não existe.");
     throw std::runtime_error(QStringLiteral("Não foi possível conectar ao banco de dados %1: %2")
                                  .arg(Entre(FArquivo), motivo)
                                  .toStdString());
@@ -139,9 +143,10 @@ void TBancoDados::Conectar() {
     throw std::runtime_error(
         QStringLiteral("O banco de dados %1 está incompleto: %2 %3. Feche o programa, remova o arquivo (ou "
                        "mova-o para outra pasta) e abra o programa de novo para que ele seja criado.")
-            .arg(Entre(FArquivo),
-                 faltando.size() == 1 ? QStringLiteral("falta a tabela") : QStringLiteral("faltam as tabelas"),
-                 faltando.join(QStringLiteral(", ")))
+            .arg(
+                Entre(FArquivo),
+                faltando.size() == 1 ? QStringLiteral("falta a tabela") : QStringLiteral("faltam as tabelas"),
+                faltando.join(QStringLiteral(", ")))
             .toStdString());
   }
   GravarLog(QStringLiteral("Conectado."));
@@ -154,14 +159,17 @@ QSqlDatabase TBancoDados::Conexao() const { return QSqlDatabase::database(FNomeC
 
 bool TBancoDados::Conectado() const { return QSqlDatabase::contains(FNomeConexao) && Conexao().isOpen(); }
 
-QString TBancoDados::NomeBancoTemporario() const { return FDirApp + QStringLiteral("/DADOS/QUARVO_GNRE.FDB.tmp"); }
+QString TBancoDados::NomeBancoTemporario() const {
+  return FDirApp + QStringLiteral("/DADOS/QUARVO_GNRE.FDB.tmp");
+}
 
 QStringList TBancoDados::TabelasFaltando() const { return TabelasFaltandoEm(Conexao()); }
 
 QString TBancoDados::ScriptCriacao() {
   IniciarRecursos();
   QFile f(QStringLiteral(":/quarvo/CreateDb.sql"));
-  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("O script de criação do banco de dados não está no programa.");
+  if (!f.open(QIODevice::ReadOnly))
+    throw std::runtime_error("O script de criação do banco de dados não está no programa.");
   return QString::fromUtf8(f.readAll());
 }
 
@@ -177,9 +185,10 @@ QString TBancoDados::GerarScriptCriacao(const QString& arquivoBanco) {
   QDir().mkpath(QFileInfo(nomeScript).absolutePath());
   QFile f(nomeScript);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(texto.toLocal8Bit()) < 0)
-    throw std::runtime_error(QStringLiteral("Não foi possível gravar o script de criação do banco de dados %1: %2")
-                                 .arg(Entre(nomeScript), f.errorString())
-                                 .toStdString());
+    throw std::runtime_error(
+        QStringLiteral("Não foi possível gravar o script de criação do banco de dados %1: %2")
+            .arg(Entre(nomeScript), f.errorString())
+            .toStdString());
   return nomeScript;
 }
 
@@ -193,8 +202,9 @@ std::optional<TFalhaCriacao> TBancoDados::CriarBancoDados(const QString& arquivo
   GravarLog(QStringLiteral("Iniciando criação do banco de dados..."));
   const QString pasta = QFileInfo(arquivoBanco).absolutePath();
   if (!QDir().mkpath(pasta)) {
-    return relatarErro(QStringLiteral("não foi possível criar a pasta %1. Verifique as permissões da pasta do programa.")
-                    .arg(Entre(pasta)));
+    return relatarErro(
+        QStringLiteral("não foi possível criar a pasta %1. Verifique as permissões da pasta do programa.")
+            .arg(Entre(pasta)));
   }
 
   const QString isql = NomeIsql();
@@ -205,7 +215,8 @@ std::optional<TFalhaCriacao> TBancoDados::CriarBancoDados(const QString& arquivo
 
   // The tool writes a temporary file of the same folder, so that the move
   // into place is a rename within one file system.
-  const QString temporario = QDir(pasta).filePath(QFileInfo(arquivoBanco).fileName() + QStringLiteral(".tmp"));
+  const QString temporario =
+      QDir(pasta).filePath(QFileInfo(arquivoBanco).fileName() + QStringLiteral(".tmp"));
   const bool existiaAntes = QFileInfo::exists(arquivoBanco);
   QFile::remove(temporario);
   QString nomeScript;
@@ -233,17 +244,22 @@ std::optional<TFalhaCriacao> TBancoDados::CriarBancoDados(const QString& arquivo
   QString problema;
   if (!terminou)
     problema = QStringLiteral("o programa %1 não terminou em %2 segundos. %3")
-                   .arg(Entre(isql)).arg(kLimiteCriacaoMs / 1000).arg(saida).trimmed();
+                   .arg(Entre(isql))
+                   .arg(kLimiteCriacaoMs / 1000)
+                   .arg(saida)
+                   .trimmed();
   else if (isqlProc.exitStatus() != QProcess::NormalExit || isqlProc.exitCode() != 0)
-    problema = !saida.isEmpty() ? saida
-                                : QStringLiteral("o programa %1 terminou sem concluir o script.").arg(Entre(isql));
+    problema = !saida.isEmpty()
+                   ? saida
+                   : QStringLiteral("o programa %1 terminou sem concluir o script.").arg(Entre(isql));
   else if (!QFileInfo::exists(temporario))
     problema = QStringLiteral("o banco de dados %1 não foi criado.").arg(Entre(arquivoBanco));
   else
     problema = ConferirBancoCriado(temporario, Usuario(), Senha());
 
   if (problema.isEmpty() && !QFile::rename(temporario, arquivoBanco))
-    problema = QStringLiteral("não foi possível dar ao banco de dados criado o nome %1.").arg(Entre(arquivoBanco));
+    problema =
+        QStringLiteral("não foi possível dar ao banco de dados criado o nome %1.").arg(Entre(arquivoBanco));
   if (!problema.isEmpty()) {
     // Nothing half-made is left for the next start to take as good.
     QFile::remove(temporario);
@@ -258,9 +274,10 @@ int TBancoDados::NovoId(const QString& nomeGen) {
   // The name is part of the statement text: only a plain identifier is taken.
   static const QRegularExpression kIdentificador(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
   if (!kIdentificador.match(nomeGen).hasMatch())
-    throw std::invalid_argument(QStringLiteral("Nome de gerador inválido: \"%1\".").arg(nomeGen).toStdString());
-  QSqlQuery q = sql::Preparar(
-      Conexao(), QStringLiteral("select gen_id(") + nomeGen + QStringLiteral(", 1) as NEW_GEN from RDB$DATABASE"));
+    throw std::invalid_argument(
+        QStringLiteral("Nome de gerador inválido: \"%1\".").arg(nomeGen).toStdString());
+  QSqlQuery q = sql::Preparar(Conexao(), QStringLiteral("select gen_id(") + nomeGen +
+                                             QStringLiteral(", 1) as NEW_GEN from RDB$DATABASE"));
   sql::Executar(q);
   q.next();
   return q.value(0).toInt();

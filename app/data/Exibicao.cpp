@@ -14,7 +14,8 @@ QString TextoValor(zelt::Currency valor) {
   QString t = QString::fromStdString(valor.Format(2, ','));
   const bool negativo = t.startsWith(QLatin1Char('-'));
   const qsizetype inicio = negativo ? 1 : 0;
-  for (qsizetype pos = t.indexOf(QLatin1Char(',')) - 3; pos > inicio; pos -= 3) t.insert(pos, QLatin1Char('.'));
+  for (qsizetype pos = t.indexOf(QLatin1Char(',')) - 3; pos > inicio; pos -= 3)
+    t.insert(pos, QLatin1Char('.'));
   return t;
 }
 

@@ -5,13 +5,13 @@
 #include <QSqlQuery>
 #include <stdexcept>
 
-
 namespace quarvo {
 namespace {
 
 [[noreturn]] void FalhaParam(const QString& acao, const QSqlQuery& q) {
-  throw std::runtime_error(
-      QStringLiteral("Não foi possível %1 os parâmetros do programa: %2").arg(acao, q.lastError().text()).toStdString());
+  throw std::runtime_error(QStringLiteral("Não foi possível %1 os parâmetros do programa: %2")
+                               .arg(acao, q.lastError().text())
+                               .toStdString());
 }
 
 }  // namespace
@@ -64,12 +64,13 @@ void TParametros::Gravar(const QString& grupo, const QString& param, bool valor)
 
 QString TParametros::CodAmbiente() const {
   return LerInt(QStringLiteral("WebService"), QStringLiteral("Ambiente"), 0) != 0 ? QStringLiteral("2")
-                                                                                         : QStringLiteral("1");
+                                                                                  : QStringLiteral("1");
 }
 
 TConfigCertificado TParametros::Certificado() const {
   const QString g = QStringLiteral("Certificado");
-  return {Ler(g, QStringLiteral("Caminho"), {}), Ler(g, QStringLiteral("Senha"), {}), Ler(g, QStringLiteral("NumSerie"), {})};
+  return {Ler(g, QStringLiteral("Caminho"), {}), Ler(g, QStringLiteral("Senha"), {}),
+          Ler(g, QStringLiteral("NumSerie"), {})};
 }
 
 std::optional<QString> TParametros::LerOpcional(const QString& grupo, const QString& param) const {
@@ -81,7 +82,8 @@ std::optional<QString> TParametros::LerOpcional(const QString& grupo, const QStr
 TConfigServicos TParametros::Servicos() const {
   const QString g = QStringLiteral("Servicos");
   return {LerOpcional(g, QStringLiteral("UrlAtualizacao")), LerOpcional(g, QStringLiteral("UrlDareProducao")),
-          LerOpcional(g, QStringLiteral("UrlDareHomologacao")), LerOpcional(g, QStringLiteral("ApiKeyDareProducao")),
+          LerOpcional(g, QStringLiteral("UrlDareHomologacao")),
+          LerOpcional(g, QStringLiteral("ApiKeyDareProducao")),
           LerOpcional(g, QStringLiteral("ApiKeyDareHomologacao"))};
 }
 

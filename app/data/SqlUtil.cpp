@@ -40,7 +40,9 @@ zelt::Currency LerDinheiro(const QVariant& valor) {
   return valor.isNull() ? zelt::Currency() : StrToCurrPonto(valor.toString());
 }
 
-zelt::Currency Centavos(zelt::Currency valor) { return StrToCurrPonto(QString::fromStdString(valor.Format(2))); }
+zelt::Currency Centavos(zelt::Currency valor) {
+  return StrToCurrPonto(QString::fromStdString(valor.Format(2)));
+}
 
 QVariant BlobTexto(const QString& texto) { return texto.toUtf8(); }
 
@@ -50,7 +52,9 @@ QString LerBlobTexto(const QVariant& valor) {
   return QString::fromUtf8(valor.toByteArray());
 }
 
-QVariant Inteiro(const std::optional<int>& v) { return v ? QVariant(*v) : QVariant(QMetaType::fromType<int>()); }
+QVariant Inteiro(const std::optional<int>& v) {
+  return v ? QVariant(*v) : QVariant(QMetaType::fromType<int>());
+}
 
 std::optional<int> LerInteiro(const QVariant& v) {
   if (v.isNull()) return std::nullopt;

@@ -20,8 +20,8 @@ void Executar(QSqlQuery& q);
 // into one; money therefore travels as decimal text. A money parameter is
 // written "cast(:NAME as varchar(24))" and a money column is selected
 // "cast(COL as varchar(24)) COL".
-QVariant Dinheiro(zelt::Currency valor);             // bound value, two decimals
-zelt::Currency LerDinheiro(const QVariant& valor);   // exact; 0 for null
+QVariant Dinheiro(zelt::Currency valor);            // bound value, two decimals
+zelt::Currency LerDinheiro(const QVariant& valor);  // exact; 0 for null
 // The value as a NUMERIC(15,2) column keeps it: rounded to two decimals,
 // halves away from zero.
 zelt::Currency Centavos(zelt::Currency valor);
@@ -48,8 +48,8 @@ class Transacao {
   bool FAberta = false;
 };
 
-QVariant Inteiro(const std::optional<int>& v);        // null when empty
-std::optional<int> LerInteiro(const QVariant& v);     // empty for null
-QVariant DataHora(const QDateTime& dt);               // null for a null date-time
+QVariant Inteiro(const std::optional<int>& v);     // null when empty
+std::optional<int> LerInteiro(const QVariant& v);  // empty for null
+QVariant DataHora(const QDateTime& dt);            // null for a null date-time
 
 }  // namespace quarvo::sql

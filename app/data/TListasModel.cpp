@@ -60,7 +60,8 @@ TLoteEnvioModel::TLoteEnvioModel(QObject* parent) : TTabelaModel(parent) {
   using L = TLoteEnvio;
   FColunas = {
       {"ID", "", 0, [](const L& l) -> QVariant { return l.Id; }, {}},
-      {"DATA", "Data", 14, [](const L& l) { return Data(l.Data); }, [](const L& l) { return TextoDataHora(l.Data); }},
+      {"DATA", "Data", 14, [](const L& l) { return Data(l.Data); },
+       [](const L& l) { return TextoDataHora(l.Data); }},
       {"AMBIENTE", "Ambiente", 0, Texto(&L::Ambiente), [](const L& l) { return TextoAmbiente(l.Ambiente); }},
       {"COD_ENVIO", "Cód. Envio", 0, Texto(&L::CodEnvio), {}},
       {"COD_RETORNO", "Cód. Retorno", 0, Texto(&L::CodRetorno), {}},
@@ -79,9 +80,12 @@ QString TLoteEnvioModel::TextoAmbiente(const QString& ambiente) {
 
 QString TLoteEnvioModel::TextoStatus(int status) {
   switch (status) {
-    case 0: return QStringLiteral("Lote enviado");
-    case 1: return QStringLiteral("Lote processado");
-    default: return QString::number(status);
+    case 0:
+      return QStringLiteral("Lote enviado");
+    case 1:
+      return QStringLiteral("Lote processado");
+    default:
+      return QString::number(status);
   }
 }
 

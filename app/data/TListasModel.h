@@ -10,7 +10,9 @@ class TEmitenteModel : public TTabelaModel<TEmitente> {
  public:
   explicit TEmitenteModel(QObject* parent = nullptr);
   // The issuer with that ID or that CNPJ/CPF (exact); it becomes current.
-  std::optional<int> LocalizarId(int id) { return Localizar([id](const TEmitente& e) { return e.Id == id; }); }
+  std::optional<int> LocalizarId(int id) {
+    return Localizar([id](const TEmitente& e) { return e.Id == id; });
+  }
   std::optional<int> LocalizarCnpjCpf(const QString& cnpjCpf) {
     return Localizar([&](const TEmitente& e) { return e.CnpjCpf == cnpjCpf; });
   }

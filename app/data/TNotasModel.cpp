@@ -42,8 +42,11 @@ TNotasModel::TNotasModel(std::function<QString(const QString&)> descSituacao, QO
       C{"DEST_UF", "UF Dest.", 0, texto(&TNota::DestUf), {}},
       C{"SITUACAO_GUIA", "Sit. Guia", 0, texto(&TNota::SituacaoGuia),
         [descSituacao](const TNota& n) { return descSituacao(n.SituacaoGuia); }},
-      C{"ID_LOTE", "Id. Lote", 6,
-        [](const TNota& n) { return n.IdLote ? QVariant(*n.IdLote) : QVariant(); }, {}},
+      C{"ID_LOTE",
+        "Id. Lote",
+        6,
+        [](const TNota& n) { return n.IdLote ? QVariant(*n.IdLote) : QVariant(); },
+        {}},
       C{"DEST_ENDERECO", "", 0, texto(&TNota::DestEndereco), {}},
       C{"SELEC", " ", 3, {}, [](const TNota&) { return QString(); }},
   };
@@ -79,7 +82,8 @@ QVariant TNotasModel::data(const QModelIndex& idx, int role) const {
 bool TNotasModel::setData(const QModelIndex& idx, const QVariant& valor, int role) {
   if (!idx.isValid() || idx.column() != FColunaSelec || idx.row() >= rowCount()) return false;
   if (role != Qt::CheckStateRole && role != Qt::EditRole) return false;
-  const bool marcado = role == Qt::CheckStateRole ? valor.value<Qt::CheckState>() == Qt::Checked : valor.toBool();
+  const bool marcado =
+      role == Qt::CheckStateRole ? valor.value<Qt::CheckState>() == Qt::Checked : valor.toBool();
   try {
     SetSelec(idx.row(), marcado);
     return true;

@@ -51,7 +51,9 @@ class TTabelaModel : public TTabelaModelBase {
   using TTabelaModelBase::TTabelaModelBase;
 
   int rowCount(const QModelIndex& pai = {}) const override { return pai.isValid() ? 0 : int(FLinhas.size()); }
-  int columnCount(const QModelIndex& pai = {}) const override { return pai.isValid() ? 0 : int(FColunas.size()); }
+  int columnCount(const QModelIndex& pai = {}) const override {
+    return pai.isValid() ? 0 : int(FColunas.size());
+  }
 
   QVariant data(const QModelIndex& idx, int role = Qt::DisplayRole) const override {
     if (!idx.isValid() || idx.row() >= rowCount() || idx.column() >= columnCount()) return {};
@@ -65,10 +67,14 @@ class TTabelaModel : public TTabelaModelBase {
   QVariant headerData(int secao, Qt::Orientation o, int role = Qt::DisplayRole) const override {
     if (o != Qt::Horizontal || secao < 0 || secao >= columnCount()) return {};
     switch (role) {
-      case Qt::DisplayRole: return FColunas[secao].Rotulo.isEmpty() ? FColunas[secao].Campo : FColunas[secao].Rotulo;
-      case RoleLargura: return FColunas[secao].Largura;
-      case RoleCampo: return FColunas[secao].Campo;
-      default: return {};
+      case Qt::DisplayRole:
+        return FColunas[secao].Rotulo.isEmpty() ? FColunas[secao].Campo : FColunas[secao].Rotulo;
+      case RoleLargura:
+        return FColunas[secao].Largura;
+      case RoleCampo:
+        return FColunas[secao].Campo;
+      default:
+        return {};
     }
   }
 

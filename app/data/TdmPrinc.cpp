@@ -31,8 +31,8 @@ TdmPrinc::TdmPrinc(QString dirApp, IDialogService& dialogos)
       FDirApp(QDir::cleanPath(std::move(dirApp))),
       FBanco(std::make_unique<TBancoDados>(FDirApp, [this](const QString& l) { GravarLog(l); })),
       FParametros(std::make_unique<TParametros>([this] { return Conexao(); })),
-      FArmazemNotas(std::make_unique<TArmazemNotas>([this] { return Conexao(); },
-                                                    [this](const QString& cod) { return getDescSituacaoGuia(cod); })),
+      FArmazemNotas(std::make_unique<TArmazemNotas>(
+          [this] { return Conexao(); }, [this](const QString& cod) { return getDescSituacaoGuia(cod); })),
       FEmitentes(std::make_unique<TArmazemEmitentes>([this] { return Conexao(); })),
       FLotes(std::make_unique<TArmazemLotes>([this] { return Conexao(); },
                                              [this](const QString& gen) { return getNewGenerator(gen); })) {}
@@ -54,9 +54,7 @@ void TdmPrinc::DataModuleCreate() {
   }
 }
 
-void TdmPrinc::PrepararCaminhos() {
-  FNomeArqLog = FDirApp + QStringLiteral("/log/quarvo.log");
-}
+void TdmPrinc::PrepararCaminhos() { FNomeArqLog = FDirApp + QStringLiteral("/log/quarvo.log"); }
 
 QString TdmPrinc::NomeScriptCriacao() const { return FBanco->NomeScriptCriacao(); }
 QString TdmPrinc::NomeIsql() const { return FBanco->NomeIsql(); }
@@ -74,7 +72,9 @@ void TdmPrinc::MostrarFalhaCriacao(const TFalhaCriacao& falha) {
   else
     FDialogos.Erro(falha.Texto);
 }
-QString TdmPrinc::GerarScriptCriacao(const QString& arquivoBanco) { return FBanco->GerarScriptCriacao(arquivoBanco); }
+QString TdmPrinc::GerarScriptCriacao(const QString& arquivoBanco) {
+  return FBanco->GerarScriptCriacao(arquivoBanco);
+}
 QStringList TdmPrinc::TabelasFaltando() const { return FBanco->TabelasFaltando(); }
 QString TdmPrinc::NomeBancoTemporario() const { return FBanco->NomeBancoTemporario(); }
 const QString& TdmPrinc::BDadosGNRE() const { return FBanco->Arquivo(); }
@@ -92,14 +92,17 @@ int TdmPrinc::GravarLoteEnvio(QDateTime& dataLote, const QString& ambiente, cons
   return FLotes->GravarLoteEnvio(dataLote, ambiente, codStatus, numRecibo);
 }
 void TdmPrinc::GravarLoteItens(int id, const QString& numControle, const QString& situacao,
-                               const QString& identificador, const QString& infComplementar, const QString& xmlJson) {
+                               const QString& identificador, const QString& infComplementar,
+                               const QString& xmlJson) {
   FLotes->GravarLoteItens(id, numControle, situacao, identificador, infComplementar, xmlJson);
 }
-void TdmPrinc::GravarLoteRet(int id, const QString& codRetorno, const QString& xmlRet, const QString& jsonProtocolo,
-                             const QString& dirArqPdf) {
+void TdmPrinc::GravarLoteRet(int id, const QString& codRetorno, const QString& xmlRet,
+                             const QString& jsonProtocolo, const QString& dirArqPdf) {
   FLotes->GravarLoteRet(id, codRetorno, xmlRet, jsonProtocolo, dirArqPdf);
 }
-std::vector<TLoteEnvioRetPdf> TdmPrinc::AbrirLoteRetPdf(int idLote) { return FLotes->AbrirLoteRetPdf(idLote); }
+std::vector<TLoteEnvioRetPdf> TdmPrinc::AbrirLoteRetPdf(int idLote) {
+  return FLotes->AbrirLoteRetPdf(idLote);
+}
 std::vector<TDadosGuiaDareSP> TdmPrinc::AbrirDadosGuiaDareSP(int idLoteEnvio) {
   return FLotes->AbrirDadosGuiaDareSP(idLoteEnvio);
 }
@@ -129,12 +132,16 @@ void TdmPrinc::GravarParam(const QString& grupo, const QString& param, bool valo
 }
 QString TdmPrinc::getCodAmbiente() const { return FParametros->CodAmbiente(); }
 
-void TdmPrinc::PesqNotaChave(const QString& chave, int idNotasTipo) { FArmazemNotas->PesqNotaChave(chave, idNotasTipo); }
-void TdmPrinc::PesqNotasEmissao(const QDate& emisIni, const QDate& emisFim, int idEmitente, const QString& ufs,
-                                bool nfUfEmitente, bool nfGuiaProcessada) {
+void TdmPrinc::PesqNotaChave(const QString& chave, int idNotasTipo) {
+  FArmazemNotas->PesqNotaChave(chave, idNotasTipo);
+}
+void TdmPrinc::PesqNotasEmissao(const QDate& emisIni, const QDate& emisFim, int idEmitente,
+                                const QString& ufs, bool nfUfEmitente, bool nfGuiaProcessada) {
   FArmazemNotas->PesqNotasEmissao(emisIni, emisFim, idEmitente, ufs, nfUfEmitente, nfGuiaProcessada);
 }
-std::vector<TNota> TdmPrinc::NotasPorId(const std::vector<int>& ids) { return FArmazemNotas->NotasPorId(ids); }
+std::vector<TNota> TdmPrinc::NotasPorId(const std::vector<int>& ids) {
+  return FArmazemNotas->NotasPorId(ids);
+}
 QStringList TdmPrinc::SqlNotasEmissao(bool nfUfEmitente, bool nfGuiaProcessada, const QString& ufs) {
   return TArmazemNotas::SqlNotasEmissao(nfUfEmitente, nfGuiaProcessada, ufs);
 }
@@ -172,7 +179,8 @@ void TdmPrinc::GravarLog(const QString& msg) {
   QDir().mkpath(QFileInfo(FNomeArqLog).absolutePath());
   QFile f(FNomeArqLog);
   const QByteArray linha =
-      (QtClock::Now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" - ") + msg).toUtf8() +
+      (QtClock::Now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" - ") + msg)
+          .toUtf8() +
       "\r\n";
   if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(linha) != linha.size() || !f.flush())
     throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo de log %1: %2. "

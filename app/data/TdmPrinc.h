@@ -122,8 +122,8 @@ class TdmPrinc {
   void ExcluirEmitenteUf(int id);
   // Look-ups in fdEmitenteUf by issuer and UF; a found row becomes current.
   QString getInscEstadualEmitenteUf(int idEmitente, const QString& uf);
-  int getCodProdutoEmitenteUf(int idEmitente, const QString& uf);       // 0 when absent or null
-  int getCodDetReceitaEmitenteUf(int idEmitente, const QString& uf);    // 0 when absent or null
+  int getCodProdutoEmitenteUf(int idEmitente, const QString& uf);     // 0 when absent or null
+  int getCodDetReceitaEmitenteUf(int idEmitente, const QString& uf);  // 0 when absent or null
 
   // ---- In-memory tables ----
   void CarregarCamposExtras();
@@ -147,8 +147,8 @@ class TdmPrinc {
   int GravarLoteEnvio(QDateTime& dataLote, const QString& ambiente, const QString& codStatus,
                       const QString& numRecibo);
   // Appends an item to a DARE-SP lot; its id is the largest plus one.
-  void GravarLoteItens(int id, const QString& numControle, const QString& situacao, const QString& identificador,
-                       const QString& infComplementar, const QString& xmlJson);
+  void GravarLoteItens(int id, const QString& numControle, const QString& situacao,
+                       const QString& identificador, const QString& infComplementar, const QString& xmlJson);
   // Records the result of lot `id`, loads the *.PDF files of `dirArqPdf`
   // once, and marks the lot of fdLoteEnvio processed.
   void GravarLoteRet(int id, const QString& codRetorno, const QString& xmlRet, const QString& jsonProtocolo,

@@ -5,7 +5,11 @@ namespace quarvo {
 
 void TdmPrinc::CarregarCamposExtras() {
   // UF, homologation code, production code of the field that carries the NF-e key.
-  static const struct { const char* uf; int homolog; int prod; } kCodigos[] = {
+  static const struct {
+    const char* uf;
+    int homolog;
+    int prod;
+  } kCodigos[] = {
       {"AC", 149, 120}, {"AL", 103, 90}, {"AP", 49, 47},  {"BA", 102, 86}, {"GO", 121, 102},
       {"MA", 113, 94},  {"MS", 105, 88}, {"PA", 87, 101}, {"PB", 120, 99}, {"PR", 66, 107},
       {"RN", 116, 97},  {"RO", 52, 83},  {"RR", 50, 36},  {"SE", 94, 77},  {"TO", 107, 80},
@@ -17,8 +21,8 @@ void TdmPrinc::CarregarCamposExtras() {
 
 void TdmPrinc::CarregarListaSituacaoGuia() {
   FListaSituacaoGuia = {
-      {0, QStringLiteral("Processada com sucesso")}, {1, QStringLiteral("Invalidada pelo Portal")},
-      {2, QStringLiteral("Invalidada pela UF")},     {3, QStringLiteral("Erro de comunicação")},
+      {0, QStringLiteral("Processada com sucesso")},  {1, QStringLiteral("Invalidada pelo Portal")},
+      {2, QStringLiteral("Invalidada pela UF")},      {3, QStringLiteral("Erro de comunicação")},
       {4, QStringLiteral("Pendencia processamento")},
   };
 }

@@ -73,12 +73,12 @@ struct TEmitenteUf {
 struct TLoteEnvio {
   int Id = 0;
   QDateTime Data;
-  QString Ambiente;    // "1" production, "2" homologation
-  QString CodEnvio;    // status when recorded, or "DARE-SP"
+  QString Ambiente;  // "1" production, "2" homologation
+  QString CodEnvio;  // status when recorded, or "DARE-SP"
   QString CodRetorno;
   QString NumRecibo;
   QString NumProtocolo;
-  int Status = 0;      // 0 sent, 1 processed
+  int Status = 0;  // 0 sent, 1 processed
 };
 
 // A row of LOTE_ENVIO_RET: the result of the lot with the same id.

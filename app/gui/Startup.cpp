@@ -3,8 +3,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include "update/Atualizacao.h"
 #include "core/DialogService.h"
+#include "update/Atualizacao.h"
 
 namespace quarvo {
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
-#include "data/TdmPrinc.h"
 #include "core/TravaBanco.h"
+#include "data/TdmPrinc.h"
 #include "gui/main/TfrmNotas.h"
 
 namespace quarvo {

@@ -5,12 +5,12 @@
 #include <QLocale>
 #include <QTimer>
 
+#include "core/DialogService.h"
+#include "core/QtClock.h"
 #include "data/SqlUtil.h"
 #include "data/TListasModel.h"
 #include "data/TNotasModel.h"
 #include "data/TdmPrinc.h"
-#include "core/DialogService.h"
-#include "core/QtClock.h"
 #include "import/ListaArquivos.h"
 
 namespace quarvo {

@@ -6,8 +6,8 @@
 #include <QStringDecoder>
 #include <stdexcept>
 
-#include "text/Rotinas.h"
 #include "common/Win1252.h"
+#include "text/Rotinas.h"
 
 namespace quarvo {
 namespace {

@@ -54,8 +54,8 @@ void TEnvioLoteGNRE::ReciboRecebido(const zelt::TReciboLote& recibo) {
   const QString numRecibo = QString::fromStdString(recibo.NumeroRecibo).trimmed();
   if (FEnviandoLote && !numRecibo.isEmpty()) {
     QDateTime agora = QtClock::Now();
-    FIdLoteEnvio =
-        FDados.GravarLoteEnvio(agora, CodAmbiente(recibo.Ambiente), QString::number(recibo.CodigoStatus), numRecibo);
+    FIdLoteEnvio = FDados.GravarLoteEnvio(agora, CodAmbiente(recibo.Ambiente),
+                                          QString::number(recibo.CodigoStatus), numRecibo);
   }
 }
 

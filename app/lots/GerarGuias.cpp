@@ -1,8 +1,8 @@
-#include "lots/ServicoLotes.h"
 #include "lots/GerarGuias.h"
 
 #include "core/DialogService.h"
 #include "document/GuiasRetorno.h"
+#include "lots/ServicoLotes.h"
 #include "print/ZeltGNREGuiaFR.h"
 #include "services/ZeltGNRE.h"
 

@@ -2,11 +2,11 @@
 
 #include <QLocale>
 
-#include "lots/ServicoLotes.h"
+#include "core/DialogService.h"
 #include "data/TListasModel.h"
 #include "data/TNotasModel.h"
 #include "data/TdmPrinc.h"
-#include "core/DialogService.h"
+#include "lots/ServicoLotes.h"
 
 namespace quarvo {
 

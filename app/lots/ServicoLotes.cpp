@@ -29,10 +29,14 @@ TServicoLotes::TServicoLotes(TdmPrinc& dm, IDialogService& dialogos, TSaidasLote
     if (FSaidas.Detalhes) FSaidas.Detalhes(l);
   };
   FDados = std::make_unique<TDadosLoteDm>(FDm);
-  FGuiasRet = std::make_unique<TGuiasRetModel>([this](const QString& c) { return FDm.getDescSituacaoGuia(c); });
-  FExecucao = std::make_unique<TExecucaoMotor>(*FMotor, [this](const QString& l) { FEnvio->LinhaDoMotor(l); });
-  FEnvio = std::make_unique<TEnvioLoteGNRE>(*FDados, *FMotor, *FExecucao, dialogos, log, [this] { Configurar(); });
-  FResultado = std::make_unique<TResultadoLote>(*FDados, *FMotor, *FExecucao, dialogos, *FGuiasRet, log, detalhes);
+  FGuiasRet =
+      std::make_unique<TGuiasRetModel>([this](const QString& c) { return FDm.getDescSituacaoGuia(c); });
+  FExecucao =
+      std::make_unique<TExecucaoMotor>(*FMotor, [this](const QString& l) { FEnvio->LinhaDoMotor(l); });
+  FEnvio =
+      std::make_unique<TEnvioLoteGNRE>(*FDados, *FMotor, *FExecucao, dialogos, log, [this] { Configurar(); });
+  FResultado =
+      std::make_unique<TResultadoLote>(*FDados, *FMotor, *FExecucao, dialogos, *FGuiasRet, log, detalhes);
   FDare = std::make_unique<TLoteDareSP>(FDm, dialogos, log);
 }
 

@@ -16,7 +16,10 @@ constexpr char kSalSuporte[] = "qV4%nR8z";
 }  // namespace
 
 QString TrocarAcentos(const QString& texto) {
-  static const struct { char16_t de; char para; } kTabela[] = {
+  static const struct {
+    char16_t de;
+    char para;
+  } kTabela[] = {
       {u'á', 'a'}, {u'Á', 'A'}, {u'â', 'a'}, {u'Â', 'A'}, {u'ã', 'a'}, {u'Ã', 'A'}, {u'à', 'a'},
       {u'À', 'A'}, {u'é', 'e'}, {u'É', 'E'}, {u'ê', 'e'}, {u'Ê', 'E'}, {u'í', 'i'}, {u'Í', 'I'},
       {u'ó', 'o'}, {u'Ó', 'O'}, {u'õ', 'o'}, {u'Õ', 'O'}, {u'ô', 'o'}, {u'Ô', 'O'}, {u'ú', 'u'},
@@ -63,7 +66,8 @@ QString MD5Hex(const QString& texto) {
   const QByteArray bytes = texto.toUtf8();
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int tamanho = 0;
-  if (EVP_Digest(bytes.constData(), static_cast<size_t>(bytes.size()), digest, &tamanho, EVP_md5(), nullptr) != 1)
+  if (EVP_Digest(bytes.constData(), static_cast<size_t>(bytes.size()), digest, &tamanho, EVP_md5(),
+                 nullptr) != 1)
     throw std::runtime_error("Falha ao calcular o resumo MD5.");
   return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), tamanho).toHex());
 }
@@ -75,7 +79,8 @@ QString getSenhaDia() {
 }
 
 bool SolicitarSenhaSuporte(IDialogService& dialogos) {
-  const std::optional<QString> senha = dialogos.PedirSenha(QStringLiteral("Senha"), QStringLiteral("Senha Quarvo"));
+  const std::optional<QString> senha =
+      dialogos.PedirSenha(QStringLiteral("Senha"), QStringLiteral("Senha Quarvo"));
   if (!senha || senha->isEmpty()) return false;
   if (*senha == getSenhaDia()) return true;
   dialogos.Erro(QStringLiteral("Senha Inválida."));

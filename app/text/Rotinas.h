@@ -63,10 +63,10 @@ QString MD5Hex(const QString& texto);
 inline bool JsonTemValor(const QJsonObject& objeto, const QString& nome) { return objeto.contains(nome); }
 // The same test on an nlohmann-json value.
 template <class Json>
-  requires requires(const Json& j, const std::string& n) {
-    j.is_object();
-    j.contains(n);
-  }
+requires requires(const Json& j, const std::string& n) {
+  j.is_object();
+  j.contains(n);
+}
 bool JsonTemValor(const Json& objeto, const std::string& nome) {
   return objeto.is_object() && objeto.contains(nome);
 }

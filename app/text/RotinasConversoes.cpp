@@ -61,7 +61,8 @@ zelt::Currency StrToCurrPonto(const QString& texto) {
     inteiros += QString(deslocamento, QLatin1Char('0'));
   } else {
     const qsizetype n = -deslocamento;
-    descartados = n >= inteiros.size() ? QString(n - inteiros.size(), QLatin1Char('0')) + inteiros : inteiros.right(n);
+    descartados =
+        n >= inteiros.size() ? QString(n - inteiros.size(), QLatin1Char('0')) + inteiros : inteiros.right(n);
     inteiros.chop(std::min<qsizetype>(n, inteiros.size()));
   }
   while (inteiros.startsWith(QLatin1Char('0'))) inteiros.remove(0, 1);
@@ -92,7 +93,8 @@ zelt::TDateTime StrISOToDateTime(const QString& texto) {
 
 QDateTime DataHoraSQL(int hora, int minuto, int segundo, const QDate& data) {
   if (!QTime::isValid(hora, minuto, segundo))
-    throw EConversao(QStringLiteral("%1:%2:%3 não é uma hora válida.").arg(hora).arg(minuto).arg(segundo).toStdString());
+    throw EConversao(
+        QStringLiteral("%1:%2:%3 não é uma hora válida.").arg(hora).arg(minuto).arg(segundo).toStdString());
   return QDateTime(data, QTime(hora, minuto, segundo));
 }
 
@@ -109,7 +111,10 @@ bool VersaoMaisNova(const QString& versaoA, const QString& versaoB) {
 }
 
 QString getVersaoArquivo() {
-  return QStringLiteral("%1.%2.%3").arg(QUARVO_VERSION_MAJOR).arg(QUARVO_VERSION_MINOR).arg(QUARVO_VERSION_PATCH);
+  return QStringLiteral("%1.%2.%3")
+      .arg(QUARVO_VERSION_MAJOR)
+      .arg(QUARVO_VERSION_MINOR)
+      .arg(QUARVO_VERSION_PATCH);
 }
 
 }  // namespace quarvo

@@ -5,9 +5,9 @@
 #include <QUrl>
 #include <exception>
 
-#include "text/Rotinas.h"
 #include "data/Parametros.h"
 #include "data/TdmPrinc.h"
+#include "text/Rotinas.h"
 
 namespace quarvo {
 namespace {
@@ -67,9 +67,7 @@ QString MotivoEnderecoRecusado(const QString& url) {
   if (u.isValid() && !u.host().isEmpty()) {
     if (esquema == QLatin1String("https")) return {};
     const QString host = u.host().toLower();
-    if (esquema == QLatin1String("http") &&
-        HostLocal(host))
-      return {};
+    if (esquema == QLatin1String("http") && HostLocal(host)) return {};
   }
   return QStringLiteral("endereço de atualização recusado (somente HTTPS é aceito): \"%1\"").arg(url);
 }
@@ -88,8 +86,8 @@ QString ListaComandosAtualizacao(const QString& P, const QString& urlDownload) {
   t += QStringLiteral("{\"command\":\"move\",\"source\":") + q(P + novo) + QStringLiteral(",\"destiny\":") +
        q(P + programa) + QStringLiteral("},");
   t += QStringLiteral("{\"command\":\"wait\",\"internaval\":500},");
-  t += QStringLiteral("{\"command\":\"runfile\",\"source\":") + q(P + programa) + QStringLiteral(",\"directory\":") +
-       q(P) + QStringLiteral(",\"show\":0,\"params\":\"\"}");
+  t += QStringLiteral("{\"command\":\"runfile\",\"source\":") + q(P + programa) +
+       QStringLiteral(",\"directory\":") + q(P) + QStringLiteral(",\"show\":0,\"params\":\"\"}");
   t += QLatin1Char(']');
   t.replace(QLatin1Char('\\'), QLatin1Char('/'));
   t.replace(QLatin1Char('"'), QLatin1Char('\''));

@@ -2,8 +2,8 @@
 #include <stdexcept>
 
 #include "Atualizacao.h"
-#include "data/TdmPrinc.h"
 #include "common/HttpCliente.h"
+#include "data/TdmPrinc.h"
 
 namespace quarvo {
 namespace {
@@ -16,7 +16,8 @@ constexpr long kTimeoutMs = 15000;
 }  // namespace
 
 QString VerificarVersao(const TdmPrinc& dm) {
-  const QString url = UrlServidorAtualizacao(dm) + QStringLiteral("/services/index.php/versao/listar?programa=") +
+  const QString url = UrlServidorAtualizacao(dm) +
+                      QStringLiteral("/services/index.php/versao/listar?programa=") +
                       NomeExecutavel(QStringLiteral("Quarvo_GNRE"));
   if (const QString motivo = MotivoEnderecoRecusado(url); !motivo.isEmpty())
     throw std::runtime_error(motivo.toStdString());

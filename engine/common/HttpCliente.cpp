@@ -38,9 +38,9 @@ struct TContexto {
   const THttpRequisicao* Req = nullptr;
   THttpResposta* Resp = nullptr;
   std::string ErroSsl;  // why the SSL set-up failed, reported instead of libcurl's text
-  bool EnvioIniciado = false;  // a request started being written on an established connection
-  bool Parado = false;         // ended by TimeoutInatividadeMs
-  bool RecusouCertificado = false;  // the server refused the handshake with a fatal alert
+  bool EnvioIniciado = false;              // a request started being written on an established connection
+  bool Parado = false;                     // ended by TimeoutInatividadeMs
+  bool RecusouCertificado = false;         // the server refused the handshake with a fatal alert
   curl_off_t Enviados = 0, Recebidos = 0;  // counts last seen by Acompanhar
   TRelogio::time_point UltimaAtividade = TRelogio::now();
 };
@@ -182,7 +182,8 @@ void ObservarAlerta(const SSL* ssl, int onde, int valor) {
       if (auto* ctx = static_cast<TContexto*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), IndiceContexto())))
         ctx->RecusouCertificado = true;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

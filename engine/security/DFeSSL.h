@@ -45,10 +45,11 @@ using TOnSelecionarCertificado = std::function<std::string(const TListaCertifica
 // What the last exchange got through, for a caller deciding whether a
 // request that failed may be sent again.
 struct TResultadoEnvio {
-  bool CorpoEnviado = false;      // some of the request body may have reached the server: do not resend blindly
+  bool CorpoEnviado = false;  // some of the request body may have reached the server: do not resend blindly
   bool RespostaCompleta = false;  // the server's reply was read to its end (whatever its HTTP status)
-  int CodigoErro = 0;             // the transport's code (InternalErrorCode, 12002 = time-out); 0 = no failure on the way
-  std::string DescErro;           // the transport's text for that failure, empty when none
+  int CodigoErro =
+      0;  // the transport's code (InternalErrorCode, 12002 = time-out); 0 = no failure on the way
+  std::string DescErro;  // the transport's text for that failure, empty when none
 };
 
 class TDFeSSL : public ISSLForwarding {

@@ -108,7 +108,8 @@ bool TGNRERecepcao::TratarResposta() {
   numero = FGNRERetorno->numero;
   dataHoraRecibo = FGNRERetorno->dataHoraRecibo;
   tempoEstimadoProc = FGNRERetorno->tempoEstimadoProc;
-  ReciboLido = TReciboLote{FGNRERetorno->Ambiente, codigo, descricao, numero, dataHoraRecibo, tempoEstimadoProc};
+  ReciboLido =
+      TReciboLote{FGNRERetorno->Ambiente, codigo, descricao, numero, dataHoraRecibo, tempoEstimadoProc};
   Msg = descricao;
   return codigo == 100;
 }

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "RecordingDialogService.h"
 #include "data/TNotasModel.h"
 #include "data/TdmPrinc.h"
-#include "RecordingDialogService.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <type_traits>
 
 #include "AmbienteGNRE.h"
-#include "data/TdmPrinc.h"
 #include "RecordingDialogService.h"
 #include "TempInstall.h"
+#include "data/TdmPrinc.h"
 
 namespace quarvo::test {
 

@@ -10,14 +10,14 @@
 #include <cstdio>
 #include <memory>
 
-#include "data/TListasModel.h"
-#include "data/TNotasModel.h"
 #include "FixturasNFe.h"
 #include "InstalacaoCli.h"
 #include "ZipTeste.h"
 #include "cli/AjudaCli.h"
 #include "cli/DialogosCli.h"
 #include "core/TravaBanco.h"
+#include "data/TListasModel.h"
+#include "data/TNotasModel.h"
 #include "gui/Startup.h"
 #include "lots/SelecaoNotas.h"
 #include "security/DFeSSL.h"

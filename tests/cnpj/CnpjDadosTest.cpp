@@ -5,13 +5,13 @@
 
 #include <QDate>
 
+#include "SuiteDatabase.h"
+#include "config/InscricoesUf.h"
 #include "data/TListasModel.h"
 #include "data/TNotasModel.h"
 #include "data/TdmPrinc.h"
-#include "text/Rotinas.h"
-#include "SuiteDatabase.h"
-#include "config/InscricoesUf.h"
 #include "lots/dare/DareJson.h"
+#include "text/Rotinas.h"
 
 using namespace quarvo;
 using zelt::Currency;

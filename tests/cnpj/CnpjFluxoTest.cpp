@@ -8,17 +8,17 @@
 #include <QTemporaryDir>
 
 #include "../import/FixturasNFe.h"
+#include "SuiteDatabase.h"
+#include "TestPaths.h"
 #include "data/TListasModel.h"
 #include "data/TNotasModel.h"
-#include "SuiteDatabase.h"
+#include "document/GNRE.h"
 #include "import/ImportacaoNotas.h"
 #include "import/ListaArquivos.h"
 #include "import/PesquisaArquivos.h"
-#include "lots/SelecaoNotas.h"
-#include "TestPaths.h"
-#include "document/GNRE.h"
 #include "lots/ComposicaoGuia.h"
 #include "lots/DadosLoteDm.h"
+#include "lots/SelecaoNotas.h"
 #include "lots/ValidacaoLote.h"
 #include "validators/DocumentoCNPJ.h"
 

@@ -3,10 +3,10 @@
 #include <QProcess>
 #include <QSqlQuery>
 
-#include "data/TdmPrinc.h"
 #include "QtPrinters.h"
 #include "RecordingDialogService.h"
 #include "TempInstall.h"
+#include "data/TdmPrinc.h"
 
 using namespace quarvo;
 using quarvo::test::RecordingDialogService;
@@ -39,7 +39,8 @@ TEST(CriacaoTest, ToolDyingHalfwayLeavesNoDatabaseAndTheNextStartCreatesOne) {
     dm.DataModuleCreate();
     EXPECT_FALSE(dm.Conectado());
     ASSERT_FALSE(dialogos.Textos("erro").isEmpty());
-    EXPECT_TRUE(dialogos.Textos("erro")[0].startsWith("Erro ao executar o comando de criação do banco de dados: \n"));
+    EXPECT_TRUE(
+        dialogos.Textos("erro")[0].startsWith("Erro ao executar o comando de criação do banco de dados: \n"));
   }
   EXPECT_FALSE(QFileInfo::exists(inst.Banco()));
 
@@ -81,9 +82,11 @@ TEST(CriacaoTest, DatabaseMissingTablesIsReportedByName) {
   EXPECT_FALSE(dm.Conectado());
   ASSERT_EQ(dialogos.Textos("erro").size(), 1);
   const QString msg = dialogos.Textos("erro")[0];
-  EXPECT_TRUE(msg.startsWith("O banco de dados \"" + inst.Banco() + "\" está incompleto: faltam as tabelas "
-                             "EMITENTE_UF, LOTE_ENVIO, LOTE_ENVIO_ITENS, LOTE_ENVIO_RET, LOTE_ENVIO_RET_PDF, NOTAS, "
-                             "NOTAS_TIPO, PARAM."))
+  EXPECT_TRUE(
+      msg.startsWith("O banco de dados \"" + inst.Banco() +
+                     "\" está incompleto: faltam as tabelas "
+                     "EMITENTE_UF, LOTE_ENVIO, LOTE_ENVIO_ITENS, LOTE_ENVIO_RET, LOTE_ENVIO_RET_PDF, NOTAS, "
+                     "NOTAS_TIPO, PARAM."))
       << msg.toStdString();
   EXPECT_TRUE(msg.contains("remova o arquivo"));
   EXPECT_FALSE(inst.LinhasLog().join("\n").contains("Conectado."));

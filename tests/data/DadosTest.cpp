@@ -4,11 +4,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "QtPrinters.h"
+#include "SuiteDatabase.h"
 #include "data/TListasModel.h"
 #include "data/TNotasModel.h"
 #include "data/TdmPrinc.h"
-#include "QtPrinters.h"
-#include "SuiteDatabase.h"
 
 using namespace quarvo;
 using zelt::Currency;
@@ -91,7 +91,11 @@ TEST_F(DadosTest, OneDayPeriodReturnsTheWholeDay) {
 }
 
 TEST_F(DadosTest, MoneyIsStoredAndReadExactly) {
-  struct Caso { const char* valor; const char* lido; const char* texto; };
+  struct Caso {
+    const char* valor;
+    const char* lido;
+    const char* texto;
+  };
   const Caso casos[] = {
       {"0.01", "0.01", "0,01"},
       {"12345678901.99", "12345678901.99", "12.345.678.901,99"},
@@ -106,7 +110,8 @@ TEST_F(DadosTest, MoneyIsStoredAndReadExactly) {
     TNota n = Nota("77", "PE", QDateTime(dia, QTime(0, 0)), c.valor);
     n.ValorIcmsUfDest = n.ValorFcp = n.ValorNota;
     dm->GravarNota(n);
-    EXPECT_EQ(Unico(QString("select cast(VALOR_NOTA as varchar(30)) from NOTAS where ID = %1").arg(n.Id)).toString(),
+    EXPECT_EQ(Unico(QString("select cast(VALOR_NOTA as varchar(30)) from NOTAS where ID = %1").arg(n.Id))
+                  .toString(),
               c.lido);
     dm->PesqNotaChave(n.ChaveNfe, 1);
     ASSERT_EQ(dm->fdNotas()->rowCount(), 1);
@@ -125,15 +130,17 @@ TEST_F(DadosTest, StatusByNumberWithoutLeadingZeros) {
   n.SerieNf = "1";
   dm->GravarNota(n);
   dm->GravarStatusNotas("000045", "001", "SE", "3", 12);
-  EXPECT_EQ(Unico(QString("select SITUACAO_GUIA || '/' || ID_LOTE from NOTAS where ID = %1").arg(n.Id)).toString(),
-            "3/12");
+  EXPECT_EQ(
+      Unico(QString("select SITUACAO_GUIA || '/' || ID_LOTE from NOTAS where ID = %1").arg(n.Id)).toString(),
+      "3/12");
   dm->GravarStatusNotas("45", "1", "RJ", "0", 13);  // other UF: untouched
   EXPECT_EQ(Unico(QString("select ID_LOTE from NOTAS where ID = %1").arg(n.Id)).toInt(), 12);
 }
 
 TEST_F(DadosTest, FiftyNotesPerLot) {
   const QDate dia(2023, 6, 1);
-  for (int i = 0; i < 52; ++i) dm->GravarNota(Nota(QString::number(1000 + i), "PA", QDateTime(dia, QTime(0, 0))));
+  for (int i = 0; i < 52; ++i)
+    dm->GravarNota(Nota(QString::number(1000 + i), "PA", QDateTime(dia, QTime(0, 0))));
   dm->PesqNotasEmissao(dia, dia, idEmitente, "PA", false, false);
   TNotasModel& notas = *dm->fdNotas();
   ASSERT_EQ(notas.rowCount(), 52);
@@ -179,9 +186,17 @@ TEST_F(DadosTest, NotesGridDisplay) {
 }
 
 TEST_F(DadosTest, SituationAndExtraFieldTexts) {
-  struct Caso { const char* cod; const char* texto; };
-  const Caso casos[] = {{"0", "0-Processada com sucesso"}, {"3", "3-Erro de comunicação"},
-                        {"4", "4-Pendencia processamento"}, {"7", "7"}, {"", ""}, {"  ", ""}, {"x", "x"}};
+  struct Caso {
+    const char* cod;
+    const char* texto;
+  };
+  const Caso casos[] = {{"0", "0-Processada com sucesso"},
+                        {"3", "3-Erro de comunicação"},
+                        {"4", "4-Pendencia processamento"},
+                        {"7", "7"},
+                        {"", ""},
+                        {"  ", ""},
+                        {"x", "x"}};
   for (const auto& c : casos) EXPECT_EQ(dm->getDescSituacaoGuia(QString(c.cod)), c.texto) << c.cod;
   EXPECT_EQ(dm->getDescSituacaoGuia(2), "2-Invalidada pela UF");
   EXPECT_EQ(dm->getCodCampoExtra("SP", "CHAVE_NFE", 0), 0);
@@ -214,7 +229,8 @@ TEST_F(DadosTest, IssuerPerUfLookups) {
   outro.DataModuleCreate();
   EXPECT_EQ(outro.getCodProdutoEmitenteUf(idEmitente, "BA"), 20);
   ASSERT_TRUE(outro.fdEmitente()->LocalizarCnpjCpf("11222333000181"));
-  EXPECT_EQ(outro.fdEmitente()->Linha(outro.fdEmitente()->Atual()).NomeCnpj(), "11222333000181-Emitente Ação");
+  EXPECT_EQ(outro.fdEmitente()->Linha(outro.fdEmitente()->Atual()).NomeCnpj(),
+            "11222333000181-Emitente Ação");
   dm->ExcluirEmitenteUf(1);
   EXPECT_EQ(dm->getCodProdutoEmitenteUf(idEmitente, "BA"), 0);
 }
@@ -273,11 +289,13 @@ TEST_F(DadosTest, LotResultLoadsThePdfsOnce) {
   dm->AbrirLoteEnvioRet(id);
   EXPECT_EQ(dm->fdLoteRet()->XmlRet, "<xml>Situação</xml>");
   EXPECT_EQ(dm->fdLoteRet()->JsonProtocolo, "{\"a\":\"ç\"}");
-  EXPECT_EQ(Unico(QString("select STATUS || COD_RETORNO from LOTE_ENVIO where ID = %1").arg(id)).toString(), "1202");
+  EXPECT_EQ(Unico(QString("select STATUS || COD_RETORNO from LOTE_ENVIO where ID = %1").arg(id)).toString(),
+            "1202");
   EXPECT_EQ(dm->fdLoteEnvio()->Linha(dm->fdLoteEnvio()->Atual()).Status, 1);
 
   // DARE items, receipt numbers and the guide data of the lot.
-  EXPECT_EQ(dm->getNumReciboDareSP().toInt(), dm->fdLoteEnvio()->Linha(dm->fdLoteEnvio()->Atual()).NumRecibo.toInt() + 1);
+  EXPECT_EQ(dm->getNumReciboDareSP().toInt(),
+            dm->fdLoteEnvio()->Linha(dm->fdLoteEnvio()->Atual()).NumRecibo.toInt() + 1);
   dm->GravarLoteItens(id, "C1", "OK", "ID1", "info", "{\"x\":\"ã\"}");
   dm->GravarLoteItens(id, "C2", "OK", "ID2", "info", "{}");
   EXPECT_EQ(Unico("select max(ID) from LOTE_ENVIO_ITENS").toInt(), 2);

@@ -3,11 +3,11 @@
 #include <QProcess>
 #include <QSqlQuery>
 
-#include "data/TdmPrinc.h"
 #include "QtPrinters.h"
 #include "RecordingDialogService.h"
 #include "TempInstall.h"
 #include "common/Clock.h"
+#include "data/TdmPrinc.h"
 
 using namespace quarvo;
 using quarvo::test::RecordingDialogService;
@@ -82,7 +82,8 @@ TEST_F(DataModuleTest, MissingToolIsReportedWithItsPathAndTheConnectionFails) {
   EXPECT_EQ(dialogos.mensagens[0].texto, "Arquivo \"" + isql + "\" não localizado");
   EXPECT_EQ(dialogos.mensagens[1].tipo, "erro");
   EXPECT_TRUE(dialogos.mensagens[1].texto.startsWith("Não foi possível conectar ao banco de dados"));
-  EXPECT_TRUE(inst.LinhasLog().contains("2024-05-02 15:52:07 - Erro: arquivo \"" + isql + "\" não localizado"));
+  EXPECT_TRUE(
+      inst.LinhasLog().contains("2024-05-02 15:52:07 - Erro: arquivo \"" + isql + "\" não localizado"));
   EXPECT_FALSE(dm.Conectado());
 }
 
@@ -91,7 +92,9 @@ TEST_F(DataModuleTest, FailedCreationShowsTheToolOutputAndLeavesNoHalfDatabase) 
   // A tool that creates the file and then fails, as isql does on a bad statement.
   QFile tool(inst.Dir() + "/isql");
   tool.open(QIODevice::WriteOnly);
-  tool.write("#!/bin/sh\ntouch \"$(dirname \"$3\")/QUARVO_GNRE.FDB\"\necho 'Statement failed, SQLSTATE = 42000'\nexit 1\n");
+  tool.write(
+      "#!/bin/sh\ntouch \"$(dirname \"$3\")/QUARVO_GNRE.FDB\"\necho 'Statement failed, SQLSTATE = "
+      "42000'\nexit 1\n");
   tool.close();
   tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
@@ -117,7 +120,8 @@ TEST_F(DataModuleTest, CorruptDatabaseIsReportedAndLeftUntouched) {
   TdmPrinc dm(inst.Dir(), dialogos);
   dm.DataModuleCreate();
   ASSERT_EQ(dialogos.Textos("erro").size(), 1);
-  EXPECT_TRUE(dialogos.Textos("erro")[0].startsWith("Não foi possível conectar ao banco de dados \"" + inst.Banco()));
+  EXPECT_TRUE(
+      dialogos.Textos("erro")[0].startsWith("Não foi possível conectar ao banco de dados \"" + inst.Banco()));
   EXPECT_EQ(LerArquivo(inst.Banco()), QByteArray(8192, 'x'));
 }
 

@@ -2,11 +2,11 @@
 
 #include <QSqlQuery>
 
-#include "data/TdmPrinc.h"
 #include "QtPrinters.h"
 #include "RecordingDialogService.h"
 #include "SuiteDatabase.h"
 #include "TempInstall.h"
+#include "data/TdmPrinc.h"
 
 using namespace quarvo;
 using quarvo::test::RecordingDialogService;
@@ -33,18 +33,25 @@ TEST_F(ParamStoreTest, ReadRules) {
   dm->GravarParam("Teste", "Abc", "abc");
   dm->GravarParam("Teste", "Vazio", "");
   dm->GravarParam("Teste", "Negativo", "-12");
-  struct Caso { const char* grupo; const char* param; int padraoInt; bool padraoBool; int inteiro; bool booleano; };
+  struct Caso {
+    const char* grupo;
+    const char* param;
+    int padraoInt;
+    bool padraoBool;
+    int inteiro;
+    bool booleano;
+  };
   const Caso casos[] = {
-      {"Certificado", "SSLLib", 0, false, 4, false},   // seed "4"
-      {"Geral", "Salvar", 0, false, 1, true},          // seed "1"
-      {"WebService", "Visualizar", 7, true, 0, false}, // seed "0"
-      {"Teste", "Espaco", 9, true, 9, false},          // one space: not an integer, not "1"
+      {"Certificado", "SSLLib", 0, false, 4, false},    // seed "4"
+      {"Geral", "Salvar", 0, false, 1, true},           // seed "1"
+      {"WebService", "Visualizar", 7, true, 0, false},  // seed "0"
+      {"Teste", "Espaco", 9, true, 9, false},           // one space: not an integer, not "1"
       {"Teste", "Letra", 3, true, 3, false},
       {"Teste", "Abc", 0, true, 0, false},
-      {"Teste", "Vazio", 5, true, 5, true},            // empty value takes the default
+      {"Teste", "Vazio", 5, true, 5, true},  // empty value takes the default
       {"Teste", "Negativo", 0, false, -12, false},
-      {"Teste", "Ausente", 42, true, 42, true},        // missing row takes the default
-      {"geral", "salvar", 8, false, 8, false},         // lookups compare letter case exactly
+      {"Teste", "Ausente", 42, true, 42, true},  // missing row takes the default
+      {"geral", "salvar", 8, false, 8, false},   // lookups compare letter case exactly
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(std::string(c.grupo) + "/" + c.param);

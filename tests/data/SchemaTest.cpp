@@ -4,11 +4,11 @@
 #include <QSqlQuery>
 #include <memory>
 
-#include "data/TdmPrinc.h"
 #include "QtPrinters.h"
 #include "RecordingDialogService.h"
 #include "SuiteDatabase.h"
 #include "TempInstall.h"
+#include "data/TdmPrinc.h"
 
 using namespace quarvo;
 using quarvo::test::RecordingDialogService;
@@ -27,25 +27,44 @@ class SchemaTest : public quarvo::test::SuiteDatabaseTest {
 
 TEST_F(SchemaTest, SeedsExactlyTheParameterRows) {
   const QList<QStringList> esperado = {
-      {"Certificado", "SSLLib", "4"},       {"Certificado", "CryptLib", "3"},
-      {"Certificado", "HttpLib", "2"},      {"Certificado", "XmlSignLib", "4"},
-      {"Certificado", "Caminho", " "},      {"Certificado", "Senha", " "},
-      {"Certificado", "NumSerie", " "},     {"Geral", "AtualizarXML", "1"},
-      {"Geral", "ExibirErroSchema", "1"},   {"Geral", "FormatoAlerta", "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%."},
-      {"Geral", "FormaEmissao", "0"},       {"Geral", "VersaoDF", "1"},
-      {"Geral", "RetirarAcentos", "1"},     {"Geral", "Salvar", "1"},
-      {"WebService", "UF", "MG"},           {"WebService", "Ambiente", "1"},
-      {"WebService", "Visualizar", "0"},    {"WebService", "SalvarSOAP", "0"},
-      {"WebService", "AjustarAut", "0"},    {"WebService", "Aguardar", "3"},
-      {"WebService", "Tentativas", "5"},    {"WebService", "Intervalo", "2"},
-      {"WebService", "TimeOut", "5000"},    {"WebService", "SSLType", "5"},
-      {"Proxy", "Host", ""},                {"Proxy", "Porta", ""},
-      {"Proxy", "User", ""},                {"Proxy", "Pass", ""},
-      {"Arquivos", "Salvar", "1"},          {"Arquivos", "PastaMensal", "1"},
-      {"Arquivos", "AddLiteral", "1"},      {"Arquivos", "EmissaoPathGNRE", "0"},
-      {"Arquivos", "SalvarPathEvento", "1"}, {"Arquivos", "SepararPorCNPJ", "0"},
-      {"Arquivos", "SepararPorModelo", "0"}, {"Arquivos", "PathGNRE", ""},
-      {"Geral", "DirArqXml", "/home"},      {"Geral", "CodReceitaEnvLote", "100102"},
+      {"Certificado", "SSLLib", "4"},
+      {"Certificado", "CryptLib", "3"},
+      {"Certificado", "HttpLib", "2"},
+      {"Certificado", "XmlSignLib", "4"},
+      {"Certificado", "Caminho", " "},
+      {"Certificado", "Senha", " "},
+      {"Certificado", "NumSerie", " "},
+      {"Geral", "AtualizarXML", "1"},
+      {"Geral", "ExibirErroSchema", "1"},
+      {"Geral", "FormatoAlerta", "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%."},
+      {"Geral", "FormaEmissao", "0"},
+      {"Geral", "VersaoDF", "1"},
+      {"Geral", "RetirarAcentos", "1"},
+      {"Geral", "Salvar", "1"},
+      {"WebService", "UF", "MG"},
+      {"WebService", "Ambiente", "1"},
+      {"WebService", "Visualizar", "0"},
+      {"WebService", "SalvarSOAP", "0"},
+      {"WebService", "AjustarAut", "0"},
+      {"WebService", "Aguardar", "3"},
+      {"WebService", "Tentativas", "5"},
+      {"WebService", "Intervalo", "2"},
+      {"WebService", "TimeOut", "5000"},
+      {"WebService", "SSLType", "5"},
+      {"Proxy", "Host", ""},
+      {"Proxy", "Porta", ""},
+      {"Proxy", "User", ""},
+      {"Proxy", "Pass", ""},
+      {"Arquivos", "Salvar", "1"},
+      {"Arquivos", "PastaMensal", "1"},
+      {"Arquivos", "AddLiteral", "1"},
+      {"Arquivos", "EmissaoPathGNRE", "0"},
+      {"Arquivos", "SalvarPathEvento", "1"},
+      {"Arquivos", "SepararPorCNPJ", "0"},
+      {"Arquivos", "SepararPorModelo", "0"},
+      {"Arquivos", "PathGNRE", ""},
+      {"Geral", "DirArqXml", "/home"},
+      {"Geral", "CodReceitaEnvLote", "100102"},
   };
   QSqlQuery q = Exec("select GRUPO, PARAM, VALOR from PARAM");
   QList<QStringList> lidas;
@@ -74,18 +93,39 @@ TEST_F(SchemaTest, SeedsExactlyTheParameterRows) {
 
 TEST_F(SchemaTest, EveryTableHasItsColumnsInOrder) {
   const QMap<QString, QStringList> tabelas = {
-      {"EMITENTE", {"ID", "NOME", "CNPJ_CPF", "INSC_ESTADUAL", "UF", "DATA_CRIACAO", "DATA_ALTERACAO", "ENDERECO",
-                    "COD_MUNIC", "CEP", "FONE", "ENDERECO_NUMERO", "BAIRRO", "ENDERECO_COMPL", "CIDADE"}},
-      {"EMITENTE_UF", {"ID", "ID_EMITENTE", "UF", "INSC_ESTADUAL", "DATA_CRIACAO", "DATA_ALTERACAO", "COD_PRODUTO",
-                       "COD_DET_RECEITA"}},
-      {"LOTE_ENVIO", {"ID", "DATA", "AMBIENTE", "COD_ENVIO", "COD_RETORNO", "NUM_RECIBO", "NUM_PROTOCOLO", "STATUS"}},
-      {"LOTE_ENVIO_ITENS", {"ID", "ID_LOTE_ENVIO", "NUM_CONTROLE", "SITUACAO", "IDENTIFICADOR", "INFO_COMPL", "XML"}},
+      {"EMITENTE",
+       {"ID", "NOME", "CNPJ_CPF", "INSC_ESTADUAL", "UF", "DATA_CRIACAO", "DATA_ALTERACAO", "ENDERECO",
+        "COD_MUNIC", "CEP", "FONE", "ENDERECO_NUMERO", "BAIRRO", "ENDERECO_COMPL", "CIDADE"}},
+      {"EMITENTE_UF",
+       {"ID", "ID_EMITENTE", "UF", "INSC_ESTADUAL", "DATA_CRIACAO", "DATA_ALTERACAO", "COD_PRODUTO",
+        "COD_DET_RECEITA"}},
+      {"LOTE_ENVIO",
+       {"ID", "DATA", "AMBIENTE", "COD_ENVIO", "COD_RETORNO", "NUM_RECIBO", "NUM_PROTOCOLO", "STATUS"}},
+      {"LOTE_ENVIO_ITENS",
+       {"ID", "ID_LOTE_ENVIO", "NUM_CONTROLE", "SITUACAO", "IDENTIFICADOR", "INFO_COMPL", "XML"}},
       {"LOTE_ENVIO_RET", {"ID", "COD_RETORNO", "XML_RET", "JSON_PROTOCOLO"}},
       {"LOTE_ENVIO_RET_PDF", {"ID", "ID_LOTE_ENVIO_RET", "PDF"}},
-      {"NOTAS", {"ID", "CHAVE_NFE", "DATA_EMISSAO", "EMITENTE_CNPJ_CPF", "VALOR_NOTA", "IMPORTADO_EM",
-                 "DEST_CNPJ_CPF", "DEST_INSC_ESTADUAL", "DEST_NOME", "DEST_COD_MUNIC", "VALOR_ICMS_UF_DEST",
-                 "VALOR_FCP", "ID_NOTAS_TIPO", "ID_EMITENTE", "NUMERO_NF", "SERIE_NF", "DEST_UF", "SITUACAO_GUIA",
-                 "ID_LOTE", "DEST_ENDERECO"}},
+      {"NOTAS",
+       {"ID",
+        "CHAVE_NFE",
+        "DATA_EMISSAO",
+        "EMITENTE_CNPJ_CPF",
+        "VALOR_NOTA",
+        "IMPORTADO_EM",
+        "DEST_CNPJ_CPF",
+        "DEST_INSC_ESTADUAL",
+        "DEST_NOME",
+        "DEST_COD_MUNIC",
+        "VALOR_ICMS_UF_DEST",
+        "VALOR_FCP",
+        "ID_NOTAS_TIPO",
+        "ID_EMITENTE",
+        "NUMERO_NF",
+        "SERIE_NF",
+        "DEST_UF",
+        "SITUACAO_GUIA",
+        "ID_LOTE",
+        "DEST_ENDERECO"}},
       {"NOTAS_TIPO", {"ID", "DESCRICAO"}},
       {"PARAM", {"GRUPO", "PARAM", "VALOR"}},
   };
@@ -105,13 +145,15 @@ TEST_F(SchemaTest, EveryTableHasItsColumnsInOrder) {
       "where rf.RDB$SYSTEM_FLAG = 0 and f.RDB$FIELD_TYPE = 37");
   QMap<QString, QString> colacao;
   while (cs.next()) colacao[cs.value(0).toString()] = cs.value(1).toString();
-  for (const char* c : {"EMITENTE.NOME", "EMITENTE.BAIRRO", "EMITENTE.CIDADE", "EMITENTE_UF.UF", "LOTE_ENVIO.NUM_RECIBO",
-                        "NOTAS.DEST_UF", "NOTAS.DEST_ENDERECO", "PARAM.GRUPO", "PARAM.PARAM", "PARAM.VALOR"})
+  for (const char* c :
+       {"EMITENTE.NOME", "EMITENTE.BAIRRO", "EMITENTE.CIDADE", "EMITENTE_UF.UF", "LOTE_ENVIO.NUM_RECIBO",
+        "NOTAS.DEST_UF", "NOTAS.DEST_ENDERECO", "PARAM.GRUPO", "PARAM.PARAM", "PARAM.VALOR"})
     EXPECT_EQ(colacao.value(c), "WIN_PTBR") << c;
   for (const char* c : {"EMITENTE.CNPJ_CPF", "NOTAS.CHAVE_NFE", "NOTAS.DEST_NOME", "LOTE_ENVIO.AMBIENTE"})
     EXPECT_EQ(colacao.value(c), "UTF8") << c;
 
-  QSqlQuery gen = Exec("select trim(RDB$GENERATOR_NAME) from RDB$GENERATORS where RDB$SYSTEM_FLAG = 0 order by 1");
+  QSqlQuery gen =
+      Exec("select trim(RDB$GENERATOR_NAME) from RDB$GENERATORS where RDB$SYSTEM_FLAG = 0 order by 1");
   QStringList geradores;
   while (gen.next()) geradores << gen.value(0).toString();
   EXPECT_EQ(geradores, QStringList({"ID_EMITENTE", "ID_LOTE_ENVIO", "ID_NOTAS"}));
@@ -126,7 +168,8 @@ TEST_F(SchemaTest, EveryTableHasItsColumnsInOrder) {
 
 TEST_F(SchemaTest, PrimaryKeysAndTheKeylessPdfTable) {
   QSqlQuery pk = Exec(
-      "select trim(RDB$CONSTRAINT_NAME) from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+      "select trim(RDB$CONSTRAINT_NAME) from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_TYPE = 'PRIMARY "
+      "KEY' "
       "order by 1");
   QStringList nomes;
   while (pk.next()) nomes << pk.value(0).toString();
@@ -141,7 +184,8 @@ TEST_F(SchemaTest, PrimaryKeysAndTheKeylessPdfTable) {
     EXPECT_TRUE(q.lastError().text().contains("PK_PARAM")) << q.lastError().text().toStdString();
   }
 
-  for (int i = 0; i < 3; ++i) Exec("insert into LOTE_ENVIO_RET_PDF (ID, ID_LOTE_ENVIO_RET, PDF) values (0, 7, 'x')");
+  for (int i = 0; i < 3; ++i)
+    Exec("insert into LOTE_ENVIO_RET_PDF (ID, ID_LOTE_ENVIO_RET, PDF) values (0, 7, 'x')");
   QSqlQuery c = Exec("select count(*) from LOTE_ENVIO_RET_PDF where ID = 0 and ID_LOTE_ENVIO_RET = 7");
   ASSERT_TRUE(c.next());
   EXPECT_EQ(c.value(0).toInt(), 3);

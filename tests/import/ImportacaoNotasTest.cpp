@@ -2,11 +2,11 @@
 
 #include <QSqlQuery>
 
-#include "data/TListasModel.h"
-#include "data/TNotasModel.h"
 #include "QtPrinters.h"
 #include "SuiteDatabase.h"
 #include "common/Clock.h"
+#include "data/TListasModel.h"
+#include "data/TNotasModel.h"
 #include "import/ImportacaoNotas.h"
 #include "import/ListaArquivos.h"
 

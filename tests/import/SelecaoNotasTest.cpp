@@ -2,10 +2,10 @@
 
 #include <QSqlQuery>
 
-#include "data/TListasModel.h"
-#include "data/TNotasModel.h"
 #include "QtPrinters.h"
 #include "SuiteDatabase.h"
+#include "data/TListasModel.h"
+#include "data/TNotasModel.h"
 #include "import/ImportacaoNotas.h"
 #include "import/ListaArquivos.h"
 #include "lots/SelecaoNotas.h"

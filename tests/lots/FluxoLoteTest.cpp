@@ -7,11 +7,11 @@
 #include <QSqlQuery>
 
 #include "AmbienteGNRE.h"
+#include "RecordingDialogService.h"
+#include "TempInstall.h"
 #include "data/TListasModel.h"
 #include "data/TNotasModel.h"
 #include "data/TdmPrinc.h"
-#include "RecordingDialogService.h"
-#include "TempInstall.h"
 #include "lots/ConfigurarComponente.h"
 #include "lots/DadosLoteDm.h"
 #include "lots/EnvioLoteGNRE.h"

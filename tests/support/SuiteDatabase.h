@@ -2,9 +2,9 @@
 // A fixture whose tests share one fresh database, created once per suite.
 #include <gtest/gtest.h>
 
-#include "data/TdmPrinc.h"
 #include "RecordingDialogService.h"
 #include "TempInstall.h"
+#include "data/TdmPrinc.h"
 
 namespace quarvo::test {
 

@@ -4,8 +4,8 @@
 
 #include "QtPrinters.h"
 #include "RecordingDialogService.h"
-#include "text/Rotinas.h"
 #include "common/Clock.h"
+#include "text/Rotinas.h"
 
 using namespace quarvo;
 
@@ -13,11 +13,14 @@ namespace {
 
 TEST(RotinasTest, TextRoutines) {
   EXPECT_EQ(TrocarAcentos("ÁÂÃÀáâãà ÉÊéê Íí ÓÕÔóõô ÚÜúü Çç èñ"), "AAAAaaaa EEee Ii OOOooo UUuu Cc èñ");
-  struct Caso { QString entrada; QString esperado; };
+  struct Caso {
+    QString entrada;
+    QString esperado;
+  };
   const Caso limpar[] = {
-      {"Ação è", "Acao  "},    // è is not in the table: a blank keeps the length
+      {"Ação è", "Acao  "},  // è is not in the table: a blank keeps the length
       {"Nº 5 – ok", "N  5   ok"},
-      {"😀x", "  x"},          // a character outside the BMP is two units, two blanks
+      {"😀x", "  x"},  // a character outside the BMP is two units, two blanks
       {"", ""},
   };
   for (const auto& c : limpar) {
@@ -33,22 +36,26 @@ TEST(RotinasTest, TextRoutines) {
 
 TEST(RotinasTest, PointDecimalsIgnoreTheLocale) {
   QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-  struct Caso { const char* texto; int64_t raw; double real; };
+  struct Caso {
+    const char* texto;
+    int64_t raw;
+    double real;
+  };
   const Caso casos[] = {
       {"10.125", 101250, 10.125},
-      {"1,5", 0, 0},                  // a comma is not a decimal separator
+      {"1,5", 0, 0},  // a comma is not a decimal separator
       {"", 0, 0},
       {"   ", 0, 0},
       {"abc", 0, 0},
-      {"1.000.000", 0, 0},            // nor is grouping accepted
+      {"1.000.000", 0, 0},  // nor is grouping accepted
       {" 12.5 ", 125000, 12.5},
       {"-0.01", -100, -0.01},
       {"+3", 30000, 3},
       {".5", 5000, 0.5},
       {"1e2", 1000000, 100},
       {"12345678901.99", 123456789019900, 12345678901.99},
-      {"0.00005", 0, 0.00005},        // tie: rounds to the even 0
-      {"0.00015", 2, 0.00015},        // tie: rounds to the even 2
+      {"0.00005", 0, 0.00005},  // tie: rounds to the even 0
+      {"0.00015", 2, 0.00015},  // tie: rounds to the even 2
       {"0.000151", 2, 0.000151},
       {"-0.00025", -2, -0.00025},
       {"2.00025000001", 20003, 2.00025000001},
@@ -66,21 +73,24 @@ TEST(RotinasTest, PointDecimalsIgnoreTheLocale) {
 
 TEST(RotinasTest, IsoDatesByFixedPositions) {
   EXPECT_EQ(StrISOToDateTime("2024-05-02T15:52:07"), zelt::TDateTime::EncodeDateTime(2024, 5, 2, 15, 52, 7));
-  EXPECT_EQ(StrISOToDateTime("2024/05/02 15.52.07-03:00"), zelt::TDateTime::EncodeDateTime(2024, 5, 2, 15, 52, 7));
-  for (const char* ruim : {"2024-02-30T10:00:00", "2024-05-02", "2024-05-02T24:00:00", "xxxx-05-02T10:00:00", ""})
+  EXPECT_EQ(StrISOToDateTime("2024/05/02 15.52.07-03:00"),
+            zelt::TDateTime::EncodeDateTime(2024, 5, 2, 15, 52, 7));
+  for (const char* ruim :
+       {"2024-02-30T10:00:00", "2024-05-02", "2024-05-02T24:00:00", "xxxx-05-02T10:00:00", ""})
     EXPECT_THROW(StrISOToDateTime(ruim), EConversao) << ruim;
   EXPECT_EQ(DataHoraSQL(23, 59, 59, QDate(2024, 5, 2)), QDateTime(QDate(2024, 5, 2), QTime(23, 59, 59)));
 }
 
 TEST(RotinasTest, VersionsCompareNumerically) {
-  struct Caso { const char* a; const char* b; bool maisNova; };
+  struct Caso {
+    const char* a;
+    const char* b;
+    bool maisNova;
+  };
   const Caso casos[] = {
-      {"1.2.10", "1.2.9", true},   // numeric, not textual
-      {"1.2.9", "1.2.10", false},
-      {"1.2.9", "1.2.9", false},
-      {"2.0.0", "1.9.9", true},
-      {"1.3.0", "1.2.99", true},
-      {"1.2.9.7", "1.2.9.1", false},  // parts after the third are ignored
+      {"1.2.10", "1.2.9", true},  // numeric, not textual
+      {"1.2.9", "1.2.10", false}, {"1.2.9", "1.2.9", false},     {"2.0.0", "1.9.9", true},
+      {"1.3.0", "1.2.99", true},  {"1.2.9.7", "1.2.9.1", false},  // parts after the third are ignored
   };
   for (const auto& c : casos) EXPECT_EQ(VersaoMaisNova(c.a, c.b), c.maisNova) << c.a << " x " << c.b;
   EXPECT_THROW(VersaoMaisNova("1.2", "1.2.3"), EConversao);

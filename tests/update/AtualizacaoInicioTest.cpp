@@ -1,15 +1,16 @@
 // The update check of the start-up, run in-process against a local server.
+#include "AtualizacaoInicioTest.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QtTest>
 
-#include "AtualizacaoInicioTest.h"
-#include "update/Atualizacao.h"
 #include "InstalacaoTeste.h"
 #include "PkiTeste.h"
 #include "ServidorTeste.h"
 #include "gui/Startup.h"
+#include "update/Atualizacao.h"
 
 using namespace quarvo;
 using namespace quarvo::test;

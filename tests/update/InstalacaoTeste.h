@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "data/TdmPrinc.h"
 #include "RecordingDialogService.h"
 #include "ServidorTeste.h"
 #include "TempInstall.h"
+#include "data/TdmPrinc.h"
 
 namespace quarvo::test {
 

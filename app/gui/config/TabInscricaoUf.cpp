@@ -12,10 +12,10 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "data/TListasModel.h"
-#include "data/TdmPrinc.h"
 #include "config/ParametrosConfig.h"
 #include "core/DialogService.h"
+#include "data/TListasModel.h"
+#include "data/TdmPrinc.h"
 
 namespace quarvo {
 namespace {

@@ -13,11 +13,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "data/TdmPrinc.h"
-#include "text/Rotinas.h"
 #include "TabInscricaoUf.h"
 #include "common/TiposConfiguracao.h"
 #include "core/DialogService.h"
+#include "data/TdmPrinc.h"
+#include "text/Rotinas.h"
 
 namespace quarvo {
 namespace {

@@ -8,10 +8,14 @@ namespace quarvo {
 
 QVariant ModeloCoresArqs::data(const QModelIndex& index, int role) const {
   if (role != Qt::ForegroundRole) return QIdentityProxyModel::data(index, role);
-  switch (static_cast<TListaArquivos::Cor>(QIdentityProxyModel::data(index, TListaArquivos::CorRole).toInt())) {
-    case TListaArquivos::Cor::Cancelada: return QBrush(Qt::red);
-    case TListaArquivos::Cor::Importada: return QBrush(Qt::darkGreen);
-    default: return {};
+  switch (
+      static_cast<TListaArquivos::Cor>(QIdentityProxyModel::data(index, TListaArquivos::CorRole).toInt())) {
+    case TListaArquivos::Cor::Cancelada:
+      return QBrush(Qt::red);
+    case TListaArquivos::Cor::Importada:
+      return QBrush(Qt::darkGreen);
+    default:
+      return {};
   }
 }
 

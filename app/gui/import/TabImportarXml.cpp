@@ -16,13 +16,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "data/TdmPrinc.h"
+#include "ModeloCoresArqs.h"
 #include "core/DialogService.h"
 #include "core/QtClock.h"
+#include "data/TdmPrinc.h"
 #include "import/ImportacaoNotas.h"
 #include "import/ListaArquivos.h"
 #include "import/PesquisaArquivos.h"
-#include "ModeloCoresArqs.h"
 
 namespace quarvo {
 
@@ -205,7 +205,8 @@ void TabImportarXml::dbgArqsCellClick(int linha) {
 }
 
 bool TabImportarXml::eventFilter(QObject* obj, QEvent* ev) {
-  if (obj == dbgArqs && ev->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Space) {
+  if (obj == dbgArqs && ev->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Space) {
     dbgArqsCellClick(dbgArqs->currentIndex().row());
     return true;
   }

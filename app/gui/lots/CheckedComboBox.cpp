@@ -59,12 +59,14 @@ QStringList CheckedComboBox::Marcados() const {
 
 void CheckedComboBox::Marcar(const QString& item, bool marcado) {
   for (int i = 0; i < FModelo->rowCount(); ++i)
-    if (FModelo->item(i)->text() == item) FModelo->item(i)->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);
+    if (FModelo->item(i)->text() == item)
+      FModelo->item(i)->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);
 }
 
 void CheckedComboBox::MarcarTodos(bool marcado) {
   const QSignalBlocker bloqueio(FModelo);
-  for (int i = 0; i < FModelo->rowCount(); ++i) FModelo->item(i)->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);
+  for (int i = 0; i < FModelo->rowCount(); ++i)
+    FModelo->item(i)->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);
   AtualizarTexto();
   emit MarcadosMudaram();
 }

@@ -15,22 +15,22 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "CheckedComboBox.h"
+#include "core/DialogService.h"
+#include "core/QtClock.h"
 #include "data/TListasModel.h"
 #include "data/TNotasModel.h"
 #include "data/TdmPrinc.h"
-#include "core/DialogService.h"
-#include "core/QtClock.h"
 #include "lots/SelecaoNotas.h"
-#include "CheckedComboBox.h"
 
 namespace quarvo {
 namespace {
 
 // Grid columns, in order, by field name.
-const char* const kColunasNotas[] = {"SELEC", "DEST_UF", "NUMERO_NF", "SERIE_NF", "DATA_EMISSAO", "VALOR_NOTA",
-                                     "VALOR_ICMS_UF_DEST", "VALOR_FCP", "DEST_CNPJ_CPF", "DEST_NOME",
-                                     "DEST_INSC_ESTADUAL", "DEST_COD_MUNIC", "CHAVE_NFE", "IMPORTADO_EM",
-                                     "SITUACAO_GUIA", "ID_LOTE"};
+const char* const kColunasNotas[] = {"SELEC",         "DEST_UF",      "NUMERO_NF",          "SERIE_NF",
+                                     "DATA_EMISSAO",  "VALOR_NOTA",   "VALOR_ICMS_UF_DEST", "VALOR_FCP",
+                                     "DEST_CNPJ_CPF", "DEST_NOME",    "DEST_INSC_ESTADUAL", "DEST_COD_MUNIC",
+                                     "CHAVE_NFE",     "IMPORTADO_EM", "SITUACAO_GUIA",      "ID_LOTE"};
 
 // The grid shows the notes read-only: marks change only through the
 // selection routines, which keep the 50-note limit.
@@ -115,7 +115,8 @@ TabGeracaoGuia::TabGeracaoGuia(TdmPrinc& dm, IDialogService& dialogos, QWidget* 
   connect(btAbrirNotas, &QPushButton::clicked, this, &TabGeracaoGuia::btAbrirNotasClick);
   connect(cbMarcarDesmarcar2, &QCheckBox::clicked, this, &TabGeracaoGuia::cbMarcarDesmarcar2MouseUp);
   connect(dbgNotas, &QTableView::clicked, this, [this](const QModelIndex& i) { dbgNotasCellClick(i.row()); });
-  connect(dbgNotas->horizontalHeader(), &QHeaderView::sectionClicked, this, &TabGeracaoGuia::dbgNotasTitleClick);
+  connect(dbgNotas->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          &TabGeracaoGuia::dbgNotasTitleClick);
   connect(btEnviarLote, &QPushButton::clicked, this, [this] {
     if (ExisteNotaSelecionada()) emit EnviarLote();
   });
@@ -203,7 +204,8 @@ void TabGeracaoGuia::dbgNotasCellClick(int linha) {
 }
 
 bool TabGeracaoGuia::eventFilter(QObject* obj, QEvent* ev) {
-  if (obj == dbgNotas && ev->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Space) {
+  if (obj == dbgNotas && ev->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Space) {
     dbgNotasCellClick(dbgNotas->currentIndex().row());
     return true;
   }

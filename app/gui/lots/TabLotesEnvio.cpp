@@ -11,11 +11,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "data/TListasModel.h"
-#include "data/TdmPrinc.h"
 #include "SituacaoGuiaDelegate.h"
 #include "core/DialogService.h"
 #include "core/QtClock.h"
+#include "data/TListasModel.h"
+#include "data/TdmPrinc.h"
 #include "lots/DadosLoteDm.h"
 #include "lots/GerarGuias.h"
 #include "lots/GuiasRetModel.h"
@@ -25,7 +25,6 @@
 
 namespace quarvo {
 namespace {
-
 
 QTableView* NovaGrade(QWidget* pai) {
   auto* grade = new QTableView(pai);

@@ -8,20 +8,20 @@
 #include <QScreen>
 #include <QTabWidget>
 
+#include "config/SaudeCertificado.h"
+#include "core/DialogService.h"
+#include "data/TNotasModel.h"
 #include "data/TdmPrinc.h"
 #include "gui/config/DialogosCertificado.h"
 #include "gui/config/TfrmConfig.h"
-#include "config/SaudeCertificado.h"
-#include "core/DialogService.h"
 #include "gui/import/TabImportarXml.h"
-#include "data/TNotasModel.h"
-#include "lots/ExecucaoMotor.h"
-#include "lots/SelecaoNotas.h"
-#include "lots/ServicoLotes.h"
 #include "gui/lots/CheckedComboBox.h"
 #include "gui/lots/TabGeracaoGuia.h"
 #include "gui/lots/TabLotesEnvio.h"
 #include "gui/lots/TabRespostaWS.h"
+#include "lots/ExecucaoMotor.h"
+#include "lots/SelecaoNotas.h"
+#include "lots/ServicoLotes.h"
 #include "security/DFeSSL.h"
 #include "services/ZeltGNRE.h"
 
@@ -151,8 +151,8 @@ void TfrmNotas::btEnviarLoteClick() {
     bt->setEnabled(true);
     QGuiApplication::restoreOverrideCursor();
   });
-  const TEnvioLote envio = FLotes->Enviar(FDm.fdNotas()->IdsSelecionados(), FTabGeracao->Selecao().DadosEmitente(),
-                                          FTabGeracao->cbUfs->Texto());
+  const TEnvioLote envio = FLotes->Enviar(
+      FDm.fdNotas()->IdsSelecionados(), FTabGeracao->Selecao().DadosEmitente(), FTabGeracao->cbUfs->Texto());
   if (envio.IdLote > 0) {
     if (envio.DareSP)
       FTabLotes->ExibirGuiasDareSP(envio.IdLote);

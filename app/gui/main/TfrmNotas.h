@@ -13,7 +13,7 @@ class QTabWidget;
 namespace zelt {
 class TZeltGNRE;
 class TZeltGNREGuiaFR;
-}
+}  // namespace zelt
 
 namespace quarvo {
 

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
+#include "common/HttpCliente.h"
 #include "data/Parametros.h"
 #include "data/TdmPrinc.h"
-#include "common/HttpCliente.h"
 
 namespace quarvo {
 
@@ -24,8 +24,9 @@ TEnderecoDare EnderecoServicoDare(const TdmPrinc& dm, const QString& codAmbiente
   QString base = producao ? servicos.UrlDareProducao.value_or(QString::fromLatin1(kBaseProducao))
                           : servicos.UrlDareHomologacao.value_or(QString::fromLatin1(kBaseHomologacao));
   while (base.endsWith(QLatin1Char('/'))) base.chop(1);
-  const QString chave = producao ? servicos.ApiKeyDareProducao.value_or(QString::fromLatin1(kChaveProducao))
-                                 : servicos.ApiKeyDareHomologacao.value_or(QString::fromLatin1(kChaveHomologacao));
+  const QString chave = producao
+                            ? servicos.ApiKeyDareProducao.value_or(QString::fromLatin1(kChaveProducao))
+                            : servicos.ApiKeyDareHomologacao.value_or(QString::fromLatin1(kChaveHomologacao));
   return {base + QStringLiteral("/dare-lote/emitir"), chave};
 }
 

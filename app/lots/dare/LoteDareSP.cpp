@@ -4,17 +4,17 @@
 #include <QFile>
 #include <stdexcept>
 
-#include "data/TNotasModel.h"
-#include "data/TdmPrinc.h"
-#include "text/Rotinas.h"
 #include "core/DialogService.h"
 #include "core/QtClock.h"
+#include "data/TNotasModel.h"
+#include "data/TdmPrinc.h"
 #include "lots/NotaGuia.h"
 #include "lots/ServicoLotes.h"
 #include "lots/dare/DareJson.h"
 #include "lots/dare/DarePastas.h"
 #include "lots/dare/DareServico.h"
 #include "lots/dare/DareZip.h"
+#include "text/Rotinas.h"
 
 namespace quarvo {
 
@@ -55,7 +55,8 @@ nlohmann::ordered_json TLoteDareSP::MontarLoteDare(const TDadosEmitente& emitent
   return MontarLoteDare(emitente, NotasMarcadas(*FDm.fdNotas()));
 }
 
-nlohmann::ordered_json TLoteDareSP::MontarLoteDare(const TDadosEmitente& emitente, const std::vector<TNota>& notas) {
+nlohmann::ordered_json TLoteDareSP::MontarLoteDare(const TDadosEmitente& emitente,
+                                                   const std::vector<TNota>& notas) {
   auto& lista = FDm.cdsNFEnvioLote();
   lista.clear();
   const QDate hoje = QtClock::Now().date();
@@ -165,8 +166,8 @@ int TLoteDareSP::EnviarLoteDareSP(const TDadosEmitente& emitente, const std::vec
     int n = 0;
     for (const auto& item : itens) {
       AtualizarItemDare(n++, item);
-      FDm.GravarLoteItens(idLote, TextoMembroDare(item, "numeroControleDarePrincipal"), kCodEnvioDareSP, kCodEnvioDareSP, QString(),
-                          QString::fromStdString(item.dump()));
+      FDm.GravarLoteItens(idLote, TextoMembroDare(item, "numeroControleDarePrincipal"), kCodEnvioDareSP,
+                          kCodEnvioDareSP, QString(), QString::fromStdString(item.dump()));
     }
     const QString pasta = getDirPdfDareSP(FDm.DirApp(), idLote);
     const QStringList recusadas = ExtrairZipDareSP(TextoMembroDare(retorno, "zipDownload"), pasta, idLote);

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "common/HttpCliente.h"
 #include "PkiTeste.h"
 #include "ServidorTeste.h"
+#include "common/HttpCliente.h"
 
 using namespace quarvo::teste;
 using zelt::ExecutarHttp;
@@ -195,7 +195,8 @@ TEST_F(HttpClienteTest, InatividadeLimitaParadasNaoARespostaQueContinuaChegando)
   r.TimeoutInatividadeMs = 400;
   auto inicio = std::chrono::steady_clock::now();
   auto resp = ExecutarHttp(r);
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio)
+                .count();
   ASSERT_FALSE(resp.Falhou()) << resp.DescErro;
   EXPECT_EQ(resp.Corpo, std::string(400, 'r'));
   EXPECT_GE(ms, 1000);
@@ -207,7 +208,8 @@ TEST_F(HttpClienteTest, InatividadeLimitaParadasNaoARespostaQueContinuaChegando)
   r.TimeoutInatividadeMs = 300;
   inicio = std::chrono::steady_clock::now();
   resp = ExecutarHttp(r);
-  ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+  ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio)
+           .count();
   EXPECT_TRUE(zelt::ErroDeTimeout(resp.CodigoErro)) << resp.DescErro;
   EXPECT_GE(ms, 300);
   EXPECT_LT(ms, 800);
@@ -220,9 +222,8 @@ TEST_F(HttpClienteTest, CorpoNaoSaiQuandoConexaoOuTlsFalham) {
   TServidorTeste srv(Tls(true), [](const TRequisicaoRecebida&) { return TRespostaTeste{}; });
   int fechada;
   {
-    TServidorTeste temporario(TOpcoesServidor{false, "", "", ""}, [](const TRequisicaoRecebida&) {
-      return TRespostaTeste{};
-    });
+    TServidorTeste temporario(TOpcoesServidor{false, "", "", ""},
+                              [](const TRequisicaoRecebida&) { return TRespostaTeste{}; });
     fechada = temporario.Porta();
   }
   struct Caso {
@@ -231,7 +232,8 @@ TEST_F(HttpClienteTest, CorpoNaoSaiQuandoConexaoOuTlsFalham) {
     bool comCa;
     zelt::TVersaoTls tls;
   } casos[] = {
-      {"conexão recusada", "http://127.0.0.1:" + std::to_string(fechada) + "/", true, zelt::TVersaoTls::Padrao},
+      {"conexão recusada", "http://127.0.0.1:" + std::to_string(fechada) + "/", true,
+       zelt::TVersaoTls::Padrao},
       {"servidor desconhecido", srv.Url("/"), false, zelt::TVersaoTls::Padrao},
       // The refusal comes inside the handshake...
       {"sem certificado do cliente, TLS 1.2", srv.Url("/"), true, zelt::TVersaoTls::TLSv1_2},
@@ -277,7 +279,8 @@ TEST_F(HttpClienteTest, CancelamentoDizSeOPedidoJaSaiu) {
   });
   auto inicio = std::chrono::steady_clock::now();
   resp = ExecutarHttp(r);
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio)
+                .count();
   cancelar.join();
   EXPECT_TRUE(zelt::ErroDeCancelamento(resp.CodigoErro)) << resp.DescErro;
   EXPECT_TRUE(jaSaira);

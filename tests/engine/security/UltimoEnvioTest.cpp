@@ -127,7 +127,8 @@ TEST_F(UltimoEnvioTest, FalhasAntesDoPedidoNaoEnviamOCorpo) {
     TSSLType tls;
     int codigo;  // 0: not checked
   } casos[] = {
-      {"conexão recusada", "https://127.0.0.1:" + std::to_string(fechada) + "/", false, TSSLType::LT_TLSv1_2, 12029},
+      {"conexão recusada", "https://127.0.0.1:" + std::to_string(fechada) + "/", false, TSSLType::LT_TLSv1_2,
+       12029},
       {"servidor não confiável", desconhecido.Url("/"), false, TSSLType::LT_TLSv1_2, 12045},
       {"certificado do cliente recusado", exigente.Url("/"), true, TSSLType::LT_TLSv1_2, 12157},
       {"certificado do cliente recusado, TLS 1.3", exigente.Url("/"), true, TSSLType::LT_TLSv1_3, 0},
@@ -175,7 +176,9 @@ TEST_F(UltimoEnvioTest, PrazoDaThreadSabeSeOLoteSaiu) {
   EXPECT_FALSE(Ssl->UltimoEnvio().RespostaCompleta);
 
   // A completed exchange on the thread reports what its transport saw.
-  TServidorTeste rapido(Tls(true), [](const TRequisicaoRecebida&) { return TRespostaTeste{200, "", {}, "<ok/>"}; });
+  TServidorTeste rapido(Tls(true), [](const TRequisicaoRecebida&) {
+    return TRespostaTeste{200, "", {}, "<ok/>"};
+  });
   std::string lote = kLote;
   EXPECT_EQ(Ssl->Enviar(lote, rapido.Url("/"), "acao"), "<ok/>");
   EXPECT_TRUE(Ssl->UltimoEnvio().CorpoEnviado);

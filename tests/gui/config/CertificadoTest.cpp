@@ -8,11 +8,11 @@
 #include <thread>
 
 #include "ConfigTestUtil.h"
+#include "config/SaudeCertificado.h"
 #include "gui/config/DialogosCertificado.h"
 #include "gui/config/TfrmConfig.h"
 #include "gui/config/TfrmSelecionarCertificado.h"
 #include "gui/main/TfrmNotas.h"
-#include "config/SaudeCertificado.h"
 #include "security/DFeSSL.h"
 #include "security/RepositorioCertificados.h"
 #include "services/Configuracoes.h"

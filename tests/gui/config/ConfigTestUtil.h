@@ -10,11 +10,11 @@
 #include <functional>
 #include <memory>
 
-#include "data/TListasModel.h"
-#include "data/TdmPrinc.h"
 #include "PkiTeste.h"
 #include "RecordingDialogService.h"
 #include "TempInstall.h"
+#include "data/TListasModel.h"
+#include "data/TdmPrinc.h"
 
 namespace quarvo::test {
 

@@ -7,10 +7,10 @@
 #include <QTableView>
 
 #include "ConfigTestUtil.h"
-#include "gui/config/TabInscricaoUf.h"
-#include "gui/config/TfrmConfig.h"
 #include "common/Clock.h"
 #include "core/QtClock.h"
+#include "gui/config/TabInscricaoUf.h"
+#include "gui/config/TfrmConfig.h"
 
 using namespace quarvo;
 using namespace quarvo::test;
@@ -193,7 +193,7 @@ class InscricoesUfTest : public QObject {
     QVERIFY(m->setData(m->index(Linha(1), ie), "GO-novo"));
     QVERIFY(m->setData(m->index(Linha(1), receita), "44"));
     QCOMPARE(m->data(m->index(Linha(1), ie)).toString(), QStringLiteral("GO-novo"));  // shown before posting
-    Controle<QLineEdit>(&w, "edInscEstadual")->setFocus();                     // leaving the grid posts
+    Controle<QLineEdit>(&w, "edInscEstadual")->setFocus();  // leaving the grid posts
     auto linhas = DoBanco();
     QCOMPARE(linhas[0].InscEstadual, QStringLiteral("GO-novo"));
     QCOMPARE(linhas[0].CodProduto, std::optional<int>(5));

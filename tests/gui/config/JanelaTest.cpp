@@ -12,10 +12,10 @@
 #include <QToolButton>
 
 #include "ConfigTestUtil.h"
+#include "config/InscricoesUf.h"
 #include "gui/config/TfrmConfig.h"
 #include "gui/config/TfrmSelecionarCertificado.h"
 #include "text/Rotinas.h"
-#include "config/InscricoesUf.h"
 
 using namespace quarvo;
 using namespace quarvo::test;

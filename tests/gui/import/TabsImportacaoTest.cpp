@@ -14,17 +14,17 @@
 #include <QtTest>
 
 #include "../../import/FixturasNFe.h"
-#include "data/TNotasModel.h"
 #include "RecordingDialogService.h"
 #include "TempInstall.h"
 #include "common/Clock.h"
+#include "data/TNotasModel.h"
 #include "gui/Startup.h"
-#include "import/ListaArquivos.h"
-#include "import/PesquisaArquivos.h"
-#include "import/ImportacaoNotas.h"
 #include "gui/import/TabImportarXml.h"
 #include "gui/lots/CheckedComboBox.h"
 #include "gui/lots/TabGeracaoGuia.h"
+#include "import/ImportacaoNotas.h"
+#include "import/ListaArquivos.h"
+#include "import/PesquisaArquivos.h"
 
 using namespace quarvo;
 using quarvo::test::EventoXml;
@@ -92,7 +92,8 @@ class TabsImportacaoTest : public QObject {
     QVERIFY(!tab()->btImportNF->isEnabled());
     QVERIFY(tab()->cbMarcarDesmarcar->isChecked());
     QVERIFY(tab()->lbQtdeNotas->isHidden());
-    QCOMPARE(tab()->dbgArqs->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("UF Destinatário"));
+    QCOMPARE(tab()->dbgArqs->model()->headerData(1, Qt::Horizontal).toString(),
+             QStringLiteral("UF Destinatário"));
   }
 
   void browseStoresOnlyAnotherFolder() {
@@ -126,8 +127,10 @@ class TabsImportacaoTest : public QObject {
     for (int i = 0; i < m->rowCount(); ++i) {
       const bool cancelada = tab()->Lista().Linha(i).Cancelada();
       const QVariant cor = m->data(m->index(i, 3), Qt::ForegroundRole);
-      if (cancelada) QCOMPARE(cor.value<QBrush>().color(), QColor(Qt::red));
-      else QVERIFY(!cor.isValid());
+      if (cancelada)
+        QCOMPARE(cor.value<QBrush>().color(), QColor(Qt::red));
+      else
+        QVERIFY(!cor.isValid());
     }
   }
 
@@ -172,7 +175,8 @@ class TabsImportacaoTest : public QObject {
 
   void cancelButtonStopsTheSearch() {
     QTemporaryDir grande;
-    for (int i = 0; i < 1500; ++i) Gravar(grande.filePath(QStringLiteral("d%1/n%2.xml").arg(i / 100).arg(i)), NFeFixture{}.Xml());
+    for (int i = 0; i < 1500; ++i)
+      Gravar(grande.filePath(QStringLiteral("d%1/n%2.xml").arg(i / 100).arg(i)), NFeFixture{}.Xml());
     tab()->edDirArq->setText(grande.path());
     tab()->edDataIni->setDate(QDate(2000, 1, 1));
     QTest::mouseClick(tab()->btPesqArq, Qt::LeftButton);
@@ -199,8 +203,9 @@ class TabsImportacaoTest : public QObject {
     g->cbEmitente->setCurrentIndex(0);
     g->edDtEmisIni->setDate(QDate(2024, 5, 2));
     g->edDtEmisFim->setDate(QDate(2024, 5, 2));
-    const QString sp = QStringLiteral("O envio de Lote para o estado de São Paulo é feito por uma Api própria.\r"
-                                      "Favor selecionar somente a UF de São Paulo para o envio do Lote.");
+    const QString sp = QStringLiteral(
+        "O envio de Lote para o estado de São Paulo é feito por uma Api própria.\r"
+        "Favor selecionar somente a UF de São Paulo para o envio do Lote.");
     for (const QStringList& ufs : {QStringList(), QStringList({"BA", "SP"})}) {
       FDialogos.mensagens.clear();
       g->cbUfs->MarcarTodos(false);
@@ -236,7 +241,8 @@ class TabsImportacaoTest : public QObject {
     QCOMPARE(envio.count(), 0);
     QTableView* grade = g->dbgNotas;
     const int colUf = FInicio.dm->fdNotas()->Coluna("DEST_UF");
-    QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(grade->model()->index(1, colUf)).center());
+    QTest::mouseClick(grade->viewport(), Qt::LeftButton, {},
+                      grade->visualRect(grade->model()->index(1, colUf)).center());
     QVERIFY(FInicio.dm->fdNotas()->Selec(1));
     QTest::mouseClick(g->btEnviarLote, Qt::LeftButton);
     QCOMPARE(envio.count(), 1);
@@ -246,8 +252,10 @@ class TabsImportacaoTest : public QObject {
     g->dbgNotasTitleClick(colNum);
     for (int i = 1; i < FInicio.dm->fdNotas()->rowCount(); ++i)
       QVERIFY(FInicio.dm->fdNotas()->Linha(i - 1).NumeroNf <= FInicio.dm->fdNotas()->Linha(i).NumeroNf);
-    QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(grade->model()->index(0, colUf)).center());
-    QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(grade->model()->index(2, colUf)).center());
+    QTest::mouseClick(grade->viewport(), Qt::LeftButton, {},
+                      grade->visualRect(grade->model()->index(0, colUf)).center());
+    QTest::mouseClick(grade->viewport(), Qt::LeftButton, {},
+                      grade->visualRect(grade->model()->index(2, colUf)).center());
     Foto(FInicio.janela.get(), "geracao-guia.png");
   }
 };

@@ -20,25 +20,25 @@
 #include <fstream>
 
 #include "../../import/FixturasNFe.h"
-#include "data/TListasModel.h"
-#include "data/TNotasModel.h"
-#include "data/TdmPrinc.h"
 #include "PkiTeste.h"
 #include "PortalGNREFalso.h"
 #include "RecordingDialogService.h"
 #include "ServidorTeste.h"
 #include "TempInstall.h"
+#include "data/TListasModel.h"
+#include "data/TNotasModel.h"
+#include "data/TdmPrinc.h"
+#include "document/GuiasRetorno.h"
 #include "gui/Startup.h"
-#include "import/ImportacaoNotas.h"
-#include "import/ListaArquivos.h"
-#include "import/PesquisaArquivos.h"
 #include "gui/import/TabImportarXml.h"
-#include "lots/GuiasRetModel.h"
 #include "gui/lots/CheckedComboBox.h"
 #include "gui/lots/TabGeracaoGuia.h"
 #include "gui/lots/TabLotesEnvio.h"
 #include "gui/lots/TabRespostaWS.h"
-#include "document/GuiasRetorno.h"
+#include "import/ImportacaoNotas.h"
+#include "import/ListaArquivos.h"
+#include "import/PesquisaArquivos.h"
+#include "lots/GuiasRetModel.h"
 #include "print/ZeltGNREGuiaFR.h"
 #include "security/RepositorioCertificados.h"
 #include "services/PastaExecutavel.h"
@@ -53,8 +53,12 @@ namespace {
 class SaidaGravada : public zelt::relatorio::ISaidaImpressao {
  public:
   explicit SaidaGravada(std::vector<int>* paginas) : FPaginas(paginas) {}
-  void Preview(const zelt::relatorio::TRelatorio& r) override { FPaginas->push_back(int(r.Paginas().size())); }
-  void Imprimir(const zelt::relatorio::TRelatorio& r) override { FPaginas->push_back(int(r.Paginas().size())); }
+  void Preview(const zelt::relatorio::TRelatorio& r) override {
+    FPaginas->push_back(int(r.Paginas().size()));
+  }
+  void Imprimir(const zelt::relatorio::TRelatorio& r) override {
+    FPaginas->push_back(int(r.Paginas().size()));
+  }
 
  private:
   std::vector<int>* FPaginas;

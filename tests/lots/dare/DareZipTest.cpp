@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "ZipTeste.h"
 #include "common/Base64.h"
 #include "lots/dare/DarePastas.h"
 #include "lots/dare/DareZip.h"
-#include "ZipTeste.h"
 
 using namespace quarvo;
 using quarvo::teste::ZipBase64;
@@ -44,7 +44,8 @@ TEST(DareZip, RecusaEntradasForaDaPasta) {
                                                {"sub/../../tambem_fora.pdf", "mal"},
                                                {"DocumentoDare_1.pdf", "bom"}}),
                                     pasta, 3);
-  EXPECT_EQ(recusadas, (QStringList{"../../fora.pdf", "/tmp/absoluto_dare_teste.pdf", "sub/../../tambem_fora.pdf"}));
+  EXPECT_EQ(recusadas,
+            (QStringList{"../../fora.pdf", "/tmp/absoluto_dare_teste.pdf", "sub/../../tambem_fora.pdf"}));
   EXPECT_EQ(Arquivos(pasta), QStringList{"Lote_3_1.pdf"});
   EXPECT_FALSE(QFile::exists(raiz.path() + "/fora.pdf"));
   EXPECT_FALSE(QFile::exists(raiz.path() + "/ArqPDFDareSP/tambem_fora.pdf"));

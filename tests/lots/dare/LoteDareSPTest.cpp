@@ -8,14 +8,14 @@
 #include <QSqlQuery>
 #include <memory>
 
-#include "data/TNotasModel.h"
-#include "data/TdmPrinc.h"
 #include "PkiTeste.h"
 #include "RecordingDialogService.h"
 #include "ServidorTeste.h"
 #include "TempInstall.h"
 #include "ZipTeste.h"
 #include "common/Clock.h"
+#include "data/TNotasModel.h"
+#include "data/TdmPrinc.h"
 #include "lots/dare/LoteDareSP.h"
 
 using namespace quarvo;
@@ -26,7 +26,8 @@ using quarvo::test::TempInstall;
 namespace {
 
 std::string ItemResposta(const std::string& controle, const std::string& valor) {
-  return R"({"numeroControleDarePrincipal":")" + controle + R"(","codigoBarra44":"8581000000016000185112405900020837392024110)" +
+  return R"({"numeroControleDarePrincipal":")" + controle +
+         R"(","codigoBarra44":"8581000000016000185112405900020837392024110)" +
          controle.substr(controle.size() - 1) +
          R"(","codigoBarra48":"858100000005160001851128405900020837739202411044","dataVencimento":"2024-03-15T00:00:00","valorTotal":)" +
          valor + "}";
@@ -112,10 +113,11 @@ class LoteDareSPTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(LoteDareSPTest, LoteAceitoGravaLoteItensSituacoesPdfsEResumo) {
-  const std::string zip = ZipBase64({{"DocumentoDare_1.pdf", "%PDF-a"}, {"DocumentoDare_2.pdf", "%PDF-b"}}).toStdString();
+  const std::string zip =
+      ZipBase64({{"DocumentoDare_1.pdf", "%PDF-a"}, {"DocumentoDare_2.pdf", "%PDF-b"}}).toStdString();
   resposta.Corpo = R"({"itensParaGeracao":[)" + ItemResposta("240590002083731", "12.60") + "," +
-                   ItemResposta("240590002083732", "\"12.60\"") + R"(],"erro":{"estaOk":true,"mensagens":[]},"zipDownload":")" +
-                   zip + "\"}";
+                   ItemResposta("240590002083732", "\"12.60\"") +
+                   R"(],"erro":{"estaOk":true,"mensagens":[]},"zipDownload":")" + zip + "\"}";
   const int id = lote->EnviarLoteDareSP(emitente);
   ASSERT_GT(id, 0) << log.join("\n").toStdString();
   EXPECT_EQ(log, (QStringList{"Enviando Lote Dare - SP...", "Processando retorno do Lote Dare - SP...",
@@ -140,7 +142,10 @@ TEST_F(LoteDareSPTest, LoteAceitoGravaLoteItensSituacoesPdfsEResumo) {
   QFile resumo(inst.Dir() + QString("/GNRE/202403/GNRE/%1-pro-rec.json").arg(id));
   ASSERT_TRUE(resumo.open(QIODevice::ReadOnly));
   const QString texto = QString::fromUtf8(resumo.readAll());
-  EXPECT_TRUE(texto.startsWith(QString(R"([{"numNF":"000000100","serieNF":"001","destUF":"SP","idLoteEnvio":"%1","valorDare":12.6,"dataVencimentoDare":"2024-03-15T00:00:00.000-00:00","codBarrasDare":")").arg(id)))
+  EXPECT_TRUE(texto.startsWith(
+      QString(
+          R"([{"numNF":"000000100","serieNF":"001","destUF":"SP","idLoteEnvio":"%1","valorDare":12.6,"dataVencimentoDare":"2024-03-15T00:00:00.000-00:00","codBarrasDare":")")
+          .arg(id)))
       << texto.toStdString();
   EXPECT_TRUE(texto.endsWith("\r\n"));
 
@@ -199,13 +204,15 @@ TEST_F(LoteDareSPTest, SemZipDownloadGravaLoteEItensMasNaoAsNotas) {
 }
 
 TEST_F(LoteDareSPTest, EntradaZipForaDaPastaERecusadaEOLoteGravado) {
-  const std::string zip = ZipBase64({{"../../../fora.pdf", "mal"}, {"DocumentoDare_1.pdf", "%PDF"}}).toStdString();
+  const std::string zip =
+      ZipBase64({{"../../../fora.pdf", "mal"}, {"DocumentoDare_1.pdf", "%PDF"}}).toStdString();
   resposta.Corpo = R"({"itensParaGeracao":[)" + ItemResposta("240590002083731", "12.60") +
                    R"(],"erro":{"estaOk":true},"zipDownload":")" + zip + "\"}";
   const int id = lote->EnviarLoteDareSP(emitente);
   ASSERT_GT(id, 0);
-  EXPECT_TRUE(log.contains(
-      "Arquivo \"../../../fora.pdf\" do ZIP do Lote Dare SP recusado: o nome aponta para fora da pasta do lote."));
+  EXPECT_TRUE(
+      log.contains("Arquivo \"../../../fora.pdf\" do ZIP do Lote Dare SP recusado: o nome aponta para fora "
+                   "da pasta do lote."));
   EXPECT_EQ(dm->AbrirLoteRetPdf(id).size(), 1u);
   EXPECT_FALSE(QFile::exists(inst.Dir() + "/fora.pdf"));
 }

@@ -263,7 +263,8 @@ void TServidorTeste::Atender(int socket) {
     canal.Escrever(saida);
     return;
   }
-  const size_t pedaco = (saida.size() + static_cast<size_t>(resp.Pedacos) - 1) / static_cast<size_t>(resp.Pedacos);
+  const size_t pedaco =
+      (saida.size() + static_cast<size_t>(resp.Pedacos) - 1) / static_cast<size_t>(resp.Pedacos);
   for (size_t i = 0; i < saida.size() && !FParar; i += pedaco) {
     if (i > 0) esperar(resp.IntervaloMs);
     if (!canal.Escrever(saida.substr(i, pedaco))) return;
