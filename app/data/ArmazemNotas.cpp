@@ -132,7 +132,10 @@ std::vector<TNota> TArmazemNotas::MarcarEmDuvida(std::vector<TNota> notas) const
   for (const TNota& n : notas) ids.push_back(n.Id);
   for (const TNotaEmDuvida& d : TTentativasEnvio(FConexao).NotasEmDuvida(ids))
     for (TNota& n : notas)
-      if (n.Id == d.IdNota) n.EnvioSemResposta = d.DataHora;
+      if (n.Id == d.IdNota) {
+        n.EnvioSemResposta = d.DataHora;
+        n.EstadoEnvioSemResposta = TextoEstado(d.Estado);
+      }
   return notas;
 }
 

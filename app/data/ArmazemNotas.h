@@ -46,12 +46,12 @@ class TArmazemNotas {
   // Sets the guide situation and lot of every note with that number, series
   // and destination UF; number and series lose their leading zeros first.
   int GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
-                         const QString& sitGuia, int idLote);
+                        const QString& sitGuia, int idLote);
   // The same, limited to the notes of the issuer with CNPJ/CPF `docEmitente`
   // when it is not empty, so a result never touches another issuer's notes.
   // Both return how many notes were updated.
   int GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
-                         const QString& sitGuia, int idLote, const QString& docEmitente);
+                        const QString& sitGuia, int idLote, const QString& docEmitente);
 
   TNotasModel* Lista() const { return FNotas.get(); }
 

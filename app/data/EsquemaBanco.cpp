@@ -17,7 +17,8 @@ const QString kTabelaVersao = QStringLiteral("VERSAO_ESQUEMA");
 std::runtime_error Falha(const QString& texto) { return std::runtime_error(texto.toStdString()); }
 
 bool TabelaExiste(const QSqlDatabase& db, const QString& tabela) {
-  QSqlQuery q = sql::Preparar(db, QStringLiteral("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = :NOME"));
+  QSqlQuery q =
+      sql::Preparar(db, QStringLiteral("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = :NOME"));
   q.bindValue(QStringLiteral(":NOME"), tabela);
   sql::Executar(q);
   return q.next();
@@ -61,10 +62,12 @@ const std::vector<TPassoEsquema>& TEsquemaBanco::Passos() {
 int TEsquemaBanco::VersaoPrograma() { return Passos().empty() ? 1 : Passos().back().Versao; }
 
 QStringList TEsquemaBanco::Tabelas() {
-  return {QStringLiteral("EMITENTE"),           QStringLiteral("EMITENTE_UF"),       QStringLiteral("LOTE_ENVIO"),
-          QStringLiteral("LOTE_ENVIO_ITENS"),   QStringLiteral("LOTE_ENVIO_RET"),    QStringLiteral("LOTE_ENVIO_RET_PDF"),
-          QStringLiteral("NOTAS"),              QStringLiteral("NOTAS_TIPO"),        QStringLiteral("PARAM"),
-          QStringLiteral("VERSAO_ESQUEMA"),     QStringLiteral("ENVIO_TENTATIVA"),   QStringLiteral("ENVIO_TENTATIVA_NOTA")};
+  return {QStringLiteral("EMITENTE"),        QStringLiteral("EMITENTE_UF"),
+          QStringLiteral("LOTE_ENVIO"),      QStringLiteral("LOTE_ENVIO_ITENS"),
+          QStringLiteral("LOTE_ENVIO_RET"),  QStringLiteral("LOTE_ENVIO_RET_PDF"),
+          QStringLiteral("NOTAS"),           QStringLiteral("NOTAS_TIPO"),
+          QStringLiteral("PARAM"),           QStringLiteral("VERSAO_ESQUEMA"),
+          QStringLiteral("ENVIO_TENTATIVA"), QStringLiteral("ENVIO_TENTATIVA_NOTA")};
 }
 
 int TEsquemaBanco::VersaoBanco(const QSqlDatabase& db) {
@@ -78,16 +81,19 @@ void TEsquemaBanco::Atualizar(const QSqlDatabase& db, const std::function<void(c
   const int versao = VersaoBanco(db);
   const int programa = VersaoPrograma();
   if (versao > programa)
-    throw Falha(QStringLiteral("O banco de dados é de uma versão mais nova do programa (esquema %1; este programa "
-                               "conhece até o esquema %2). Atualize o programa antes de usar este banco de dados.")
-                    .arg(versao)
-                    .arg(programa));
+    throw Falha(
+        QStringLiteral("O banco de dados é de uma versão mais nova do programa (esquema %1; este programa "
+                       "conhece até o esquema %2). Atualize o programa antes de usar este banco de dados.")
+            .arg(versao)
+            .arg(programa));
   if (versao == programa) return;
 
   if (!TabelaExiste(db, kTabelaVersao))
     Executar(db, QStringLiteral("CREATE TABLE VERSAO_ESQUEMA (VERSAO INTEGER NOT NULL)"));
 
-  aoLog(QStringLiteral("Atualizando o banco de dados do esquema %1 para o esquema %2...").arg(versao).arg(programa));
+  aoLog(QStringLiteral("Atualizando o banco de dados do esquema %1 para o esquema %2...")
+            .arg(versao)
+            .arg(programa));
   try {
     sql::Transacao t(db);
     for (const TPassoEsquema& passo : Passos()) {
@@ -103,10 +109,11 @@ void TEsquemaBanco::Atualizar(const QSqlDatabase& db, const std::function<void(c
   } catch (const std::exception& e) {
     QString motivo = QString::fromUtf8(e.what()).trimmed();
     if (!motivo.endsWith(u'.')) motivo += u'.';
-    throw Falha(QStringLiteral("Não foi possível atualizar o banco de dados para o esquema %1: %2 O banco de dados "
-                               "continua como estava.")
-                    .arg(programa)
-                    .arg(motivo));
+    throw Falha(
+        QStringLiteral("Não foi possível atualizar o banco de dados para o esquema %1: %2 O banco de dados "
+                       "continua como estava.")
+            .arg(programa)
+            .arg(motivo));
   }
   aoLog(QStringLiteral("Banco de dados atualizado para o esquema %1.").arg(programa));
 }

@@ -11,8 +11,8 @@
 namespace quarvo {
 
 struct TPassoEsquema {
-  int Versao;          // the version the database has once this step ran
-  QString Descricao;   // one line for the log
+  int Versao;         // the version the database has once this step ran
+  QString Descricao;  // one line for the log
   QStringList Comandos;
 };
 

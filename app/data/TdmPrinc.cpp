@@ -13,9 +13,9 @@
 #include "ArmazemNotas.h"
 #include "BancoDados.h"
 #include "Parametros.h"
-#include "TentativasEnvio.h"
 #include "TListasModel.h"
 #include "TNotasModel.h"
+#include "TentativasEnvio.h"
 #include "common/Clock.h"
 #include "core/DialogService.h"
 #include "core/QtClock.h"
@@ -60,9 +60,10 @@ void TdmPrinc::DataModuleCreate() {
 void TdmPrinc::MarcarEnviosInterrompidos() {
   const int n = FTentativas->MarcarInterrompidas(QtClock::Now());
   if (n > 0)
-    GravarLog(QStringLiteral("%1 envio(s) de lote sem resposta de uma execução anterior: as notas ficam em dúvida "
-                             "até a consulta ao portal.")
-                  .arg(n));
+    GravarLog(
+        QStringLiteral("%1 envio(s) de lote sem resposta de uma execução anterior: as notas ficam em dúvida "
+                       "até a consulta ao portal.")
+            .arg(n));
 }
 
 void TdmPrinc::PrepararCaminhos() { FNomeArqLog = FDirApp + QStringLiteral("/log/quarvo.log"); }

@@ -107,11 +107,11 @@ class TdmPrinc {
   // Sets the guide situation and lot of every note with that number, series
   // and destination UF; number and series lose their leading zeros first.
   int GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
-                         const QString& sitGuia, int idLote);
+                        const QString& sitGuia, int idLote);
   // The same, limited to the notes of the issuer with CNPJ/CPF `docEmitente`
   // when it is not empty, so a result never touches another issuer's notes.
   int GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
-                         const QString& sitGuia, int idLote, const QString& docEmitente);
+                        const QString& sitGuia, int idLote, const QString& docEmitente);
 
   // ---- Issuers (fdEmitente, fdEmitenteUf), open for the whole run ----
   void AbrirEmitente();

@@ -36,6 +36,7 @@ struct TNota {
   // When an earlier lot with this note may have reached the portal without an
   // answer: the time of that send; null otherwise. Not a column of NOTAS.
   QDateTime EnvioSemResposta;
+  QString EstadoEnvioSemResposta;  // that attempt's state: "enviando" or "em-duvida"
 };
 
 // A row of EMITENTE.

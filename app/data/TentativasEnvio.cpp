@@ -15,8 +15,8 @@ struct TNomeEstado {
 };
 
 constexpr TNomeEstado kEstados[] = {
-    {TEstadoTentativa::Enviando, "enviando"},         {TEstadoTentativa::Recebido, "recebido"},
-    {TEstadoTentativa::Recusado, "recusado"},         {TEstadoTentativa::FalhouAntes, "falhou-antes"},
+    {TEstadoTentativa::Enviando, "enviando"},  {TEstadoTentativa::Recebido, "recebido"},
+    {TEstadoTentativa::Recusado, "recusado"},  {TEstadoTentativa::FalhouAntes, "falhou-antes"},
     {TEstadoTentativa::EmDuvida, "em-duvida"},
 };
 
@@ -47,8 +47,9 @@ TTentativa LerTentativa(const QSqlQuery& q) {
 }
 
 void LerNotas(const QSqlDatabase& db, TTentativa& t) {
-  QSqlQuery q = sql::Preparar(db, QStringLiteral("select ID_NOTA from ENVIO_TENTATIVA_NOTA where ID_TENTATIVA = :ID "
-                                                 "order by ID_NOTA"));
+  QSqlQuery q =
+      sql::Preparar(db, QStringLiteral("select ID_NOTA from ENVIO_TENTATIVA_NOTA where ID_TENTATIVA = :ID "
+                                       "order by ID_NOTA"));
   q.bindValue(QStringLiteral(":ID"), t.Id);
   sql::Executar(q);
   while (q.next()) t.Notas.push_back(q.value(0).toInt());
@@ -77,8 +78,9 @@ int TTentativasEnvio::Registrar(const TNovaTentativa& nova) {
   const int id = gen.value(0).toInt();
 
   QSqlQuery q = sql::Preparar(
-      db, QStringLiteral("insert into ENVIO_TENTATIVA (ID, DATA_HORA, AMBIENTE, SERVICO, ESTADO, RESUMO_CORPO, ESTACAO) "
-                         "values (:ID, :DATA_HORA, :AMBIENTE, :SERVICO, :ESTADO, :RESUMO, :ESTACAO)"));
+      db, QStringLiteral(
+              "insert into ENVIO_TENTATIVA (ID, DATA_HORA, AMBIENTE, SERVICO, ESTADO, RESUMO_CORPO, ESTACAO) "
+              "values (:ID, :DATA_HORA, :AMBIENTE, :SERVICO, :ESTADO, :RESUMO, :ESTACAO)"));
   q.bindValue(QStringLiteral(":ID"), id);
   q.bindValue(QStringLiteral(":DATA_HORA"), sql::DataHora(nova.DataHora));
   q.bindValue(QStringLiteral(":AMBIENTE"), nova.Ambiente);
@@ -90,13 +92,16 @@ int TTentativasEnvio::Registrar(const TNovaTentativa& nova) {
 
   if (!nova.Notas.empty()) {
     QSqlQuery liberar = sql::Preparar(
-        db, QStringLiteral("update ENVIO_TENTATIVA_NOTA set LIBERADA = 'S' where ID_NOTA in (%1) and ID_TENTATIVA <> :ID")
-                .arg(ListaIds(nova.Notas)));
+        db,
+        QStringLiteral(
+            "update ENVIO_TENTATIVA_NOTA set LIBERADA = 'S' where ID_NOTA in (%1) and ID_TENTATIVA <> :ID")
+            .arg(ListaIds(nova.Notas)));
     liberar.bindValue(QStringLiteral(":ID"), id);
     sql::Executar(liberar);
   }
   QSqlQuery nota = sql::Preparar(
-      db, QStringLiteral("insert into ENVIO_TENTATIVA_NOTA (ID_TENTATIVA, ID_NOTA) values (:ID_TENTATIVA, :ID_NOTA)"));
+      db, QStringLiteral(
+              "insert into ENVIO_TENTATIVA_NOTA (ID_TENTATIVA, ID_NOTA) values (:ID_TENTATIVA, :ID_NOTA)"));
   for (int idNota : nova.Notas) {
     nota.bindValue(QStringLiteral(":ID_TENTATIVA"), id);
     nota.bindValue(QStringLiteral(":ID_NOTA"), idNota);
@@ -106,12 +111,13 @@ int TTentativasEnvio::Registrar(const TNovaTentativa& nova) {
   return id;
 }
 
-void TTentativasEnvio::Concluir(int id, TEstadoTentativa estado, std::optional<int> idLote, const QString& obs,
-                                const QDateTime& quando) {
+void TTentativasEnvio::Concluir(int id, TEstadoTentativa estado, std::optional<int> idLote,
+                                const QString& obs, const QDateTime& quando) {
   QSqlDatabase db = Conexao();
   sql::Transacao t(db);
-  QSqlQuery q = sql::Preparar(db, QStringLiteral("update ENVIO_TENTATIVA set ESTADO = :ESTADO, ID_LOTE = :ID_LOTE, "
-                                                 "DATA_HORA_FIM = :FIM, OBS = :OBS where ID = :ID"));
+  QSqlQuery q =
+      sql::Preparar(db, QStringLiteral("update ENVIO_TENTATIVA set ESTADO = :ESTADO, ID_LOTE = :ID_LOTE, "
+                                       "DATA_HORA_FIM = :FIM, OBS = :OBS where ID = :ID"));
   q.bindValue(QStringLiteral(":ESTADO"), TextoEstado(estado));
   q.bindValue(QStringLiteral(":ID_LOTE"), sql::Inteiro(idLote));
   q.bindValue(QStringLiteral(":FIM"), sql::DataHora(quando));
@@ -124,8 +130,9 @@ void TTentativasEnvio::Concluir(int id, TEstadoTentativa estado, std::optional<i
 int TTentativasEnvio::MarcarInterrompidas(const QDateTime& quando) {
   QSqlDatabase db = Conexao();
   sql::Transacao t(db);
-  QSqlQuery q = sql::Preparar(db, QStringLiteral("update ENVIO_TENTATIVA set ESTADO = :DUVIDA, DATA_HORA_FIM = :FIM, "
-                                                 "OBS = :OBS where ESTADO = :ENVIANDO"));
+  QSqlQuery q =
+      sql::Preparar(db, QStringLiteral("update ENVIO_TENTATIVA set ESTADO = :DUVIDA, DATA_HORA_FIM = :FIM, "
+                                       "OBS = :OBS where ESTADO = :ENVIANDO"));
   q.bindValue(QStringLiteral(":DUVIDA"), TextoEstado(TEstadoTentativa::EmDuvida));
   q.bindValue(QStringLiteral(":FIM"), sql::DataHora(quando));
   q.bindValue(QStringLiteral(":OBS"), QStringLiteral("O programa foi encerrado durante o envio."));
@@ -167,8 +174,9 @@ std::optional<TTentativa> TTentativasEnvio::Tentativa(int id) const {
 }
 
 std::vector<TTentativa> TTentativasEnvio::TentativasEmDuvida() const {
-  QSqlQuery q = sql::Preparar(Conexao(), kCamposTentativa +
-                                             QStringLiteral("where ESTADO in ('enviando', 'em-duvida') order by ID desc"));
+  QSqlQuery q = sql::Preparar(
+      Conexao(),
+      kCamposTentativa + QStringLiteral("where ESTADO in ('enviando', 'em-duvida') order by ID desc"));
   sql::Executar(q);
   std::vector<TTentativa> lista;
   while (q.next()) lista.push_back(LerTentativa(q));

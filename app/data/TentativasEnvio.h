@@ -26,10 +26,10 @@ std::optional<TEstadoTentativa> EstadoDoTexto(const QString& texto);
 
 struct TNovaTentativa {
   QDateTime DataHora;
-  QString Ambiente;  // "1" production, "2" homologation
-  QString Servico;   // "GNRE" or "DARE-SP"
-  QString ResumoCorpo;  // SHA-256 of the body, hexadecimal
-  QString Estacao;      // host and user that sends
+  QString Ambiente;        // "1" production, "2" homologation
+  QString Servico;         // "GNRE" or "DARE-SP"
+  QString ResumoCorpo;     // SHA-256 of the body, hexadecimal
+  QString Estacao;         // host and user that sends
   std::vector<int> Notas;  // NOTAS.ID of every note in the lot
 };
 

@@ -70,7 +70,8 @@ std::string TEnvioLoteGNRE::XmlLoteComposto() const {
   const auto& conf = FMotor.Configuracoes();
   std::vector<const zelt::TGNRE*> guias;
   for (std::size_t i = 0; i < FMotor.Guias().Count(); ++i) guias.push_back(&FMotor.Guias().Items(i).GNRE());
-  return GerarXmlLote(guias, {conf.Geral().VersaoDF(), conf.Geral().RetirarAcentos(), conf.Geral().RetirarEspacos()});
+  return GerarXmlLote(
+      guias, {conf.Geral().VersaoDF(), conf.Geral().RetirarAcentos(), conf.Geral().RetirarEspacos()});
 }
 
 bool TEnvioLoteGNRE::LoteValido(const std::vector<TNotaGuia>& notas) {

@@ -7,8 +7,8 @@
 
 namespace quarvo {
 
-TRegistroTentativa::TRegistroTentativa(ITentativasEnvio& tentativas, std::vector<int> idsNotas, QString servico,
-                                       QString ambiente)
+TRegistroTentativa::TRegistroTentativa(ITentativasEnvio& tentativas, std::vector<int> idsNotas,
+                                       QString servico, QString ambiente)
     : FTentativas(tentativas),
       FIdsNotas(std::move(idsNotas)),
       FServico(std::move(servico)),

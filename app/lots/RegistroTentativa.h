@@ -14,7 +14,8 @@ namespace quarvo {
 
 class TRegistroTentativa {
  public:
-  TRegistroTentativa(ITentativasEnvio& tentativas, std::vector<int> idsNotas, QString servico, QString ambiente);
+  TRegistroTentativa(ITentativasEnvio& tentativas, std::vector<int> idsNotas, QString servico,
+                     QString ambiente);
 
   // Commits the attempt in state "enviando" with the SHA-256 of `corpo`;
   // throws (and nothing must be sent) when it cannot be written.

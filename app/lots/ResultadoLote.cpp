@@ -133,11 +133,14 @@ void TResultadoLote::AtualizarSituacaoNotas(const QString& xmlRet, int idLote) {
     // names its issuer by state registration matches by number, series and UF.
     const bool porDocumento = g.TipoDocEmitente == 1 || g.TipoDocEmitente == 2;
     const QString doc = porDocumento ? Std2Q(g.DocEmitente).trimmed() : QString();
-    const int notas = FDados.GravarStatusNotas(numero, serie, Std2Q(g.UFFavorecida), Std2Q(g.SituacaoGuia), idLote, doc);
+    const int notas =
+        FDados.GravarStatusNotas(numero, serie, Std2Q(g.UFFavorecida), Std2Q(g.SituacaoGuia), idLote, doc);
     if (notas == 0) {
       const QString linha =
-          QStringLiteral("Guia %1 do lote não corresponde a nenhuma nota (número %2, série %3, UF %4%5): situação \"%6\" "
-                         "não gravada.")
+          QStringLiteral(
+              "Guia %1 do lote não corresponde a nenhuma nota (número %2, série %3, UF %4%5): situação "
+              "\"%6\" "
+              "não gravada.")
               .arg(Std2Q(g.IdentificadorGuia), numero, serie, Std2Q(g.UFFavorecida),
                    doc.isEmpty() ? QString() : QStringLiteral(", emitente ") + doc, Std2Q(g.SituacaoGuia));
       FAoLog(linha);

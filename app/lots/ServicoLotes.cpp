@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/QtClock.h"
 #include "data/TNotasModel.h"
 #include "data/TdmPrinc.h"
 #include "lots/ConfigurarComponente.h"
@@ -13,7 +14,6 @@
 #include "lots/RegistroTentativa.h"
 #include "lots/ResultadoLote.h"
 #include "lots/dare/LoteDareSP.h"
-#include "core/QtClock.h"
 #include "print/ZeltGNREGuiaFR.h"
 #include "security/DFeSSL.h"
 #include "services/ZeltGNRE.h"
@@ -72,11 +72,14 @@ std::vector<TNotaSemResposta> TServicoLotes::NotasSemResposta(const std::vector<
   return lista;
 }
 
-std::vector<TTentativa> TServicoLotes::TentativasSemResposta() { return FDm.Tentativas().TentativasEmDuvida(); }
+std::vector<TTentativa> TServicoLotes::TentativasSemResposta() {
+  return FDm.Tentativas().TentativasEmDuvida();
+}
 
 bool TServicoLotes::MarcarNaoChegouAoPortal(int id) {
   const std::optional<TTentativa> t = FDm.Tentativas().Tentativa(id);
-  if (!t || (t->Estado != TEstadoTentativa::EmDuvida && t->Estado != TEstadoTentativa::Enviando)) return false;
+  if (!t || (t->Estado != TEstadoTentativa::EmDuvida && t->Estado != TEstadoTentativa::Enviando))
+    return false;
   const QDateTime agora = QtClock::Now();
   const QString obs = QStringLiteral("Não chegou ao portal: conferido pelo usuário em %1.")
                           .arg(agora.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
@@ -94,8 +97,9 @@ QString MensagemNotasSemResposta(const std::vector<TNotaSemResposta>& notas) {
     linhas << QStringLiteral("Nota %1 série %2 (%3): %4")
                   .arg(n.NumeroNf, n.SerieNf, n.DestUf, TextoEnvioSemResposta(n.EnvioSemResposta));
   linhas << QString()
-         << QStringLiteral("O portal pode ter recebido esse lote. Consulte o portal antes de enviar de novo, para "
-                           "não pagar a mesma guia duas vezes.");
+         << QStringLiteral(
+                "O portal pode ter recebido esse lote. Consulte o portal antes de enviar de novo, para "
+                "não pagar a mesma guia duas vezes.");
   return linhas.join(u'\n');
 }
 

@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
-#include "lots/DadosEmitente.h"
 #include "data/TentativasEnvio.h"
+#include "lots/DadosEmitente.h"
 #include "lots/DesfechoEnvio.h"
 
 namespace zelt {

@@ -100,8 +100,8 @@ TEST_F(SchemaTest, EveryTableHasItsColumnsInOrder) {
        {"ID", "ID_EMITENTE", "UF", "INSC_ESTADUAL", "DATA_CRIACAO", "DATA_ALTERACAO", "COD_PRODUTO",
         "COD_DET_RECEITA"}},
       {"ENVIO_TENTATIVA",
-       {"ID", "DATA_HORA", "AMBIENTE", "SERVICO", "ESTADO", "RESUMO_CORPO", "ESTACAO", "ID_LOTE", "DATA_HORA_FIM",
-        "OBS"}},
+       {"ID", "DATA_HORA", "AMBIENTE", "SERVICO", "ESTADO", "RESUMO_CORPO", "ESTACAO", "ID_LOTE",
+        "DATA_HORA_FIM", "OBS"}},
       {"ENVIO_TENTATIVA_NOTA", {"ID_TENTATIVA", "ID_NOTA", "LIBERADA"}},
       {"LOTE_ENVIO",
        {"ID", "DATA", "AMBIENTE", "COD_ENVIO", "COD_RETORNO", "NUM_RECIBO", "NUM_PROTOCOLO", "STATUS"}},
@@ -178,9 +178,9 @@ TEST_F(SchemaTest, PrimaryKeysAndTheKeylessPdfTable) {
       "order by 1");
   QStringList nomes;
   while (pk.next()) nomes << pk.value(0).toString();
-  EXPECT_EQ(nomes, QStringList({"PK_EMITENTE", "PK_EMITENTE_UF", "PK_ENVIO_TENTATIVA", "PK_ENVIO_TENTATIVA_NOTA",
-                                "PK_LOTE_ENVIO", "PK_LOTE_ENVIO_ITENS", "PK_LOTE_ENVIO_RET", "PK_NOTAS",
-                                "PK_NOTAS_TIPO", "PK_PARAM"}));
+  EXPECT_EQ(nomes, QStringList({"PK_EMITENTE", "PK_EMITENTE_UF", "PK_ENVIO_TENTATIVA",
+                                "PK_ENVIO_TENTATIVA_NOTA", "PK_LOTE_ENVIO", "PK_LOTE_ENVIO_ITENS",
+                                "PK_LOTE_ENVIO_RET", "PK_NOTAS", "PK_NOTAS_TIPO", "PK_PARAM"}));
 
   // Group and key compare under the Portuguese collation: letter case does not make a new key.
   for (const char* dup : {"insert into PARAM values ('Geral', 'Salvar', '0')",

@@ -34,7 +34,8 @@ class FakeDadosLote : public FakeDadosComposicao, public IDadosLote {
   void GravarLog(const QString&) override {}
   int GravarLoteEnvio(QDateTime&, const QString&, const QString&, const QString&) override { return 1; }
   void GravarLoteRet(int, const QString&, const QString&) override {}
-  int GravarStatusNotas(const QString&, const QString&, const QString&, const QString&, int, const QString&) override {
+  int GravarStatusNotas(const QString&, const QString&, const QString&, const QString&, int,
+                        const QString&) override {
     return 1;
   }
   std::optional<QString> XmlRetLote(int) override { return xmlRet; }

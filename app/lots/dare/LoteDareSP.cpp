@@ -220,7 +220,8 @@ int TLoteDareSP::EnviarLoteDareSP(const TDadosEmitente& emitente, const std::vec
     Log(QStringLiteral("Erro: ") + QString::fromUtf8(e.what()));
     obs = QString::fromUtf8(e.what()).left(400);
   }
-  if (tentativa && tentativa->Estado() == TEstadoTentativa::Enviando) tentativa->Concluir(estado, std::nullopt, obs);
+  if (tentativa && tentativa->Estado() == TEstadoTentativa::Enviando)
+    tentativa->Concluir(estado, std::nullopt, obs);
   return resultado;
 }
 

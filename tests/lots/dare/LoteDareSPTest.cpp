@@ -180,7 +180,8 @@ TEST_F(LoteDareSPTest, Status500NaoGravaNada) {
 TEST_F(LoteDareSPTest, RecusaSemMensagensDizOErroENaoMudaAsNotas) {
   resposta.Corpo = R"({"erro":{"estaOk":false,"mensagens":[]}})";
   EXPECT_EQ(lote->EnviarLoteDareSP(emitente), 0);
-  EXPECT_EQ(log.mid(2), (QStringList{"*** ERRRO ***", "O serviço DARE-SP recusou o lote sem informar o motivo."}));
+  EXPECT_EQ(log.mid(2),
+            (QStringList{"*** ERRRO ***", "O serviço DARE-SP recusou o lote sem informar o motivo."}));
   EXPECT_EQ(Situacao(1), "/0");
   EXPECT_EQ(Situacao(3), "/0");
   EXPECT_EQ(Contar("LOTE_ENVIO"), 0);
