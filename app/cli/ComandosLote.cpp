@@ -242,24 +242,23 @@ int ComandoEnviar(const TArgumentos& a, TSessaoCli& s) {
     if (relato.Codigo == csAmbiente && !relato.Json.contains(QStringLiteral("id"))) break;
   }
   if (retidas > 0)
-    Progresso(
-        QStringLiteral("%1 nota(s) ficaram fora: um envio anterior pode ter chegado ao portal sem resposta. "
-                       "Confira no portal; se o lote não estiver lá, use \"Quarvo_GNRE tentativas nao-chegou "
-                       "ID\" ou envie de novo com --reenviar-sem-resposta.")
-            .arg(retidas));
+    Progresso(QStringLiteral(
+                  "%1 nota(s) ficaram fora: um envio anterior pode ter chegado ao portal sem resposta. "
+                  "Confira no portal; se o lote não estiver lá, use \"Quarvo_GNRE tentativas --nao-chegou "
+                  "ID\" ou envie de novo com --reenviar-sem-resposta.")
+                  .arg(retidas));
   if (json) EscreverJson(lotes);
   return codigo;
 }
 
 int ComandoTentativas(const TArgumentos& a, TSessaoCli& s) {
   TServicoLotes& servico = s.Lotes();
-  if (!a.Posicionais.isEmpty()) {
-    if (a.Posicionais.at(0) != QLatin1String("nao-chegou") || a.Posicionais.size() != 2)
-      throw EFimComando(csUso, QStringLiteral("Uso: Quarvo_GNRE tentativas [nao-chegou ID] [--json]."));
+  if (a.Valores.contains(QStringLiteral("nao-chegou"))) {
+    const QString texto = a.Valor(QStringLiteral("nao-chegou"));
     bool ok = false;
-    const int id = a.Posicionais.at(1).toInt(&ok);
+    const int id = texto.trimmed().toInt(&ok);
     if (!ok || id <= 0)
-      throw EFimComando(csUso, QStringLiteral("Número de envio inválido: \"%1\".").arg(a.Posicionais.at(1)));
+      throw EFimComando(csUso, QStringLiteral("Número de envio inválido: \"%1\".").arg(texto));
     if (!servico.MarcarNaoChegouAoPortal(id))
       throw EFimComando(csRecusa, QStringLiteral("O envio %1 não está sem resposta.").arg(id));
     Resultado(QStringLiteral(

@@ -86,7 +86,7 @@ TDefinicaoComando DefinicaoComando(const QString& nome) {
             filtro,
             marcadoresFiltro + QStringList{QStringLiteral("reenviar-sem-resposta")},
             obrigatoriasFiltro};
-  if (nome == QLatin1String("tentativas")) return {nome, {}, {}, {}, {}};
+  if (nome == QLatin1String("tentativas")) return {nome, {}, {QStringLiteral("nao-chegou")}, {}, {}};
   if (nome == QLatin1String("consultar")) return {nome, {QStringLiteral("LOTE")}, {}, {}, {}};
   if (nome == QLatin1String("guias"))
     return {nome, {QStringLiteral("LOTE")}, {QStringLiteral("pdf")}, {}, {QStringLiteral("pdf")}};

@@ -27,9 +27,11 @@ void CriarBancoDaPrimeiraVersao(const TempInstall& inst) {
   script +=
       "\nINSERT INTO EMITENTE (ID, NOME, CNPJ_CPF, INSC_ESTADUAL, UF) "
       "VALUES (1, 'EMPRESA', '11222333000181', '123456', 'SP');\n"
-      "INSERT INTO NOTAS (ID, CHAVE_NFE, EMITENTE_CNPJ_CPF, VALOR_NOTA, DEST_CNPJ_CPF, VALOR_ICMS_UF_DEST, VALOR_FCP, "
+      "INSERT INTO NOTAS (ID, CHAVE_NFE, EMITENTE_CNPJ_CPF, VALOR_NOTA, DEST_CNPJ_CPF, VALOR_ICMS_UF_DEST, "
+      "VALOR_FCP, "
       "ID_NOTAS_TIPO, ID_EMITENTE, NUMERO_NF, SERIE_NF, DEST_UF) VALUES (1, "
-      "'35260311222333000181550010000001231000000011', '11222333000181', 1000, '04252011000110', 12.34, 2.46, 1, 1, "
+      "'35260311222333000181550010000001231000000011', '11222333000181', 1000, '04252011000110', 12.34, "
+      "2.46, 1, 1, "
       "'123', '1', 'MG');\n"
       "INSERT INTO LOTE_ENVIO (ID, DATA, AMBIENTE, COD_ENVIO, NUM_RECIBO, STATUS) "
       "VALUES (1, CURRENT_TIMESTAMP, '2', '100', '2600000000001', 0);\n"
@@ -60,7 +62,9 @@ TEST(EsquemaTest, BancoDaPrimeiraVersaoEAtualizadoGuardaAsLinhasEAbre) {
     RecordingDialogService dialogos;
     TdmPrinc dm(inst.Dir(), dialogos);
     dm.DataModuleCreate();
-    ASSERT_TRUE(dm.Conectado()) << (dialogos.mensagens.empty() ? "" : dialogos.mensagens.front().texto.toStdString());
+    ASSERT_TRUE(dm.Conectado()) << (dialogos.mensagens.empty()
+                                        ? ""
+                                        : dialogos.mensagens.front().texto.toStdString());
     EXPECT_TRUE(dialogos.mensagens.empty());
     EXPECT_EQ(TEsquemaBanco::VersaoBanco(dm.Conexao()), TEsquemaBanco::VersaoPrograma());
     EXPECT_TRUE(dm.TabelasFaltando().isEmpty());
@@ -71,7 +75,8 @@ TEST(EsquemaTest, BancoDaPrimeiraVersaoEAtualizadoGuardaAsLinhasEAbre) {
     parametros = Contar(dm, "PARAM");
     EXPECT_GT(parametros, 0);
   }
-  EXPECT_TRUE(inst.LinhasLog().filter("Atualizando o banco de dados do esquema 1 para o esquema").size() == 1);
+  EXPECT_TRUE(inst.LinhasLog().filter("Atualizando o banco de dados do esquema 1 para o esquema").size() ==
+              1);
 
   // A second start finds nothing to do.
   RecordingDialogService dialogos;
