@@ -23,10 +23,15 @@ const TAjuda kAjudas[] = {
      "sozinha: --ufs SP). --json escreve a lista em JSON."},
     {"enviar",
      "enviar --emitente CNPJ --de DATA --ate DATA [--ufs RJ,MG] [--incluir-processadas]\n"
-     "        [--incluir-mesma-uf] [--json]",
+     "        [--incluir-mesma-uf] [--reenviar-sem-resposta] [--json]",
      "Envia as notas que \"notas\" listaria (exceto as de guia já processada), em lotes de no máximo\n"
      "50, como o botão \"Enviar Lote\": GNRE para as UFs escolhidas, DARE-SP quando --ufs é SP.\n"
-     "Mostra o recibo e o resultado de cada lote."},
+     "Mostra o recibo e o resultado de cada lote. Uma nota de um envio anterior que ficou sem\n"
+     "resposta (o portal pode tê-lo recebido) fica fora e o código de saída é 1; confira no portal e\n"
+     "use --reenviar-sem-resposta para enviá-la assim mesmo."},
+    {"tentativas", "tentativas [--nao-chegou ID] [--json]",
+     "Lista os envios de lote sem resposta, cujas notas ficam fora dos próximos lotes. Depois de\n"
+     "conferir no portal que o envio ID não chegou lá, \"tentativas --nao-chegou ID\" libera as notas."},
     {"consultar", "consultar LOTE [--json]",
      "Consulta o resultado do lote de número LOTE no serviço e o registra, como \"Consultar lote\".\n"
      "Para um lote DARE-SP, mostra as guias registradas."},

@@ -20,6 +20,8 @@ int ComandoImportar(const TArgumentos& a, TSessaoCli& s);
 int ComandoNotas(const TArgumentos& a, TSessaoCli& s);
 int ComandoEnviar(const TArgumentos& a, TSessaoCli& s);
 int ComandoConsultar(const TArgumentos& a, TSessaoCli& s);
+// "tentativas": the send attempts in doubt, and marking one as never having reached the portal.
+int ComandoTentativas(const TArgumentos& a, TSessaoCli& s);
 int ComandoGuias(const TArgumentos& a, TSessaoCli& s);
 
 // The filters of the selection tab, as "notas" and "enviar" take them.

@@ -161,6 +161,8 @@ void EscreverJson(const QJsonValue& v) {
 int ComandoEnviar(const TArgumentos& a, TSessaoCli& s) {
   const TFiltroNotas f = LerFiltroNotas(a);
   const bool json = a.Tem(QStringLiteral("json"));
+  const bool reenviar = a.Tem(QStringLiteral("reenviar-sem-resposta"));
+  int retidas = 0;
   TdmPrinc& dm = s.Dm();
   TSelecaoNotas selecao(dm, s.Dialogos());
   QString ufs;
@@ -200,9 +202,13 @@ int ComandoEnviar(const TArgumentos& a, TSessaoCli& s) {
     const TDadosEmitente emitente = selecao.DadosEmitente();
     // A GNRE lot is recorded in the lot list of today.
     if (!EnvioPorDareSP(ufs)) dm.AbrirLoteEnvio(QtClock::Today(), dm.getCodAmbiente(), QString());
-    const TEnvioLote envio = ComConfiguracao([&] { return servico.Enviar(ids, emitente, ufs); });
+    const TEnvioLote envio = ComConfiguracao([&] { return servico.Enviar(ids, emitente, ufs, reenviar); });
     TRelatoLote relato;
-    if (envio.IdLote > 0 && envio.DareSP) {
+    if (envio.IdTentativa == 0 && !envio.Retidas.empty()) {
+      // Every note of this share is held back: nothing was posted.
+      relato.Codigo = csRecusa;
+      relato.Json[QStringLiteral("tipo")] = envio.DareSP ? kCodEnvioDareSP : QStringLiteral("GNRE");
+    } else if (envio.IdLote > 0 && envio.DareSP) {
       relato = RelatarLoteDare(s, servico.Dare(), envio.IdLote, json);
     } else if (envio.IdLote > 0) {
       ComConfiguracao([&] { return servico.ConsultarLote(envio.IdLote); });
@@ -214,14 +220,89 @@ int ComandoEnviar(const TArgumentos& a, TSessaoCli& s) {
     }
     if (!relato.Json.contains(QStringLiteral("id")) && !json)
       Resultado(QStringLiteral("Lote %1 de %2 não enviado.").arg(k + 1).arg(qtdeLotes));
+    if (!envio.Retidas.empty()) {
+      QJsonArray lista;
+      for (const TNotaSemResposta& n : envio.Retidas) {
+        QJsonObject o;
+        o[QStringLiteral("id")] = n.Id;
+        o[QStringLiteral("numero")] = n.NumeroNf;
+        o[QStringLiteral("serie")] = n.SerieNf;
+        o[QStringLiteral("uf")] = n.DestUf;
+        o[QStringLiteral("envioSemResposta")] = n.EnvioSemResposta.toString(Qt::ISODate);
+        lista.append(o);
+      }
+      relato.Json[QStringLiteral("notasRetidas")] = lista;
+      retidas += int(envio.Retidas.size());
+      relato.Codigo = std::max(relato.Codigo, int(csRecusa));
+    }
     relato.Json[QStringLiteral("codigoSaida")] = relato.Codigo;
     lotes.append(relato.Json);
     codigo = std::max(codigo, relato.Codigo);
     // Without database, certificate or network the next lots would fail alike.
     if (relato.Codigo == csAmbiente && !relato.Json.contains(QStringLiteral("id"))) break;
   }
+  if (retidas > 0)
+    Progresso(QStringLiteral(
+                  "%1 nota(s) ficaram fora: um envio anterior pode ter chegado ao portal sem resposta. "
+                  "Confira no portal; se o lote não estiver lá, use \"Quarvo_GNRE tentativas --nao-chegou "
+                  "ID\" ou envie de novo com --reenviar-sem-resposta.")
+                  .arg(retidas));
   if (json) EscreverJson(lotes);
   return codigo;
+}
+
+int ComandoTentativas(const TArgumentos& a, TSessaoCli& s) {
+  TServicoLotes& servico = s.Lotes();
+  if (a.Valores.contains(QStringLiteral("nao-chegou"))) {
+    const QString texto = a.Valor(QStringLiteral("nao-chegou"));
+    bool ok = false;
+    const int id = texto.trimmed().toInt(&ok);
+    if (!ok || id <= 0)
+      throw EFimComando(csUso, QStringLiteral("Número de envio inválido: \"%1\".").arg(texto));
+    if (!servico.MarcarNaoChegouAoPortal(id))
+      throw EFimComando(csRecusa, QStringLiteral("O envio %1 não está sem resposta.").arg(id));
+    Resultado(QStringLiteral(
+                  "Envio %1 marcado como não recebido pelo portal: suas notas podem ser enviadas de novo.")
+                  .arg(id));
+    return csConcluido;
+  }
+  const std::vector<TTentativa> lista = servico.TentativasSemResposta();
+  if (a.Tem(QStringLiteral("json"))) {
+    QJsonArray itens;
+    for (const TTentativa& t : lista) {
+      QJsonObject o;
+      o[QStringLiteral("id")] = t.Id;
+      o[QStringLiteral("dataHora")] = t.DataHora.toString(Qt::ISODate);
+      o[QStringLiteral("servico")] = t.Servico;
+      o[QStringLiteral("ambiente")] = t.Ambiente;
+      o[QStringLiteral("estado")] = TextoEstado(t.Estado);
+      o[QStringLiteral("estacao")] = t.Estacao;
+      o[QStringLiteral("observacao")] = t.Obs;
+      QJsonArray notas;
+      for (const TNota& n : s.Dm().NotasPorId(t.Notas)) {
+        QJsonObject nota;
+        nota[QStringLiteral("id")] = n.Id;
+        nota[QStringLiteral("numero")] = n.NumeroNf;
+        nota[QStringLiteral("serie")] = n.SerieNf;
+        nota[QStringLiteral("uf")] = n.DestUf;
+        notas.append(nota);
+      }
+      o[QStringLiteral("notas")] = notas;
+      itens.append(o);
+    }
+    EscreverJson(itens);
+    return csConcluido;
+  }
+  if (lista.empty()) {
+    Resultado(QStringLiteral("Nenhum envio sem resposta."));
+    return csConcluido;
+  }
+  TTabelaTexto tabela({"Envio", "Data e hora", "Serviço", "Estado", "Notas", "Estação"}, {0, 4});
+  for (const TTentativa& t : lista)
+    tabela.Linha({QString::number(t.Id), t.DataHora.toString(QStringLiteral("dd/MM/yyyy HH:mm")), t.Servico,
+                  TextoEstado(t.Estado), QString::number(t.Notas.size()), t.Estacao});
+  tabela.Escrever();
+  return csConcluido;
 }
 
 int ComandoConsultar(const TArgumentos& a, TSessaoCli& s) {

@@ -61,6 +61,15 @@ QJsonObject NotaJson(const TNota& n, const TdmPrinc& dm) {
   o[QStringLiteral("situacaoGuia")] = n.SituacaoGuia;
   o[QStringLiteral("situacaoGuiaTexto")] = dm.getDescSituacaoGuia(n.SituacaoGuia);
   o[QStringLiteral("idLote")] = n.IdLote ? QJsonValue(*n.IdLote) : QJsonValue();
+  // A note an earlier send may have taken to the portal: the attempt's state and time.
+  if (n.EnvioSemResposta.isNull()) {
+    o[QStringLiteral("envioSemResposta")] = QJsonValue();
+  } else {
+    QJsonObject envio;
+    envio[QStringLiteral("estado")] = n.EstadoEnvioSemResposta;
+    envio[QStringLiteral("dataHora")] = n.EnvioSemResposta.toString(Qt::ISODate);
+    o[QStringLiteral("envioSemResposta")] = envio;
+  }
   return o;
 }
 

@@ -28,6 +28,7 @@ TExecutor Executor(const QString& comando) {
   if (comando == QLatin1String("notas")) return &ComandoNotas;
   if (comando == QLatin1String("enviar")) return &ComandoEnviar;
   if (comando == QLatin1String("consultar")) return &ComandoConsultar;
+  if (comando == QLatin1String("tentativas")) return &ComandoTentativas;
   if (comando == QLatin1String("guias")) return &ComandoGuias;
   return nullptr;
 }
@@ -78,8 +79,14 @@ TDefinicaoComando DefinicaoComando(const QString& nome) {
   const QStringList obrigatoriasFiltro{QStringLiteral("emitente"), QStringLiteral("de"), QStringLiteral("ate")};
   if (nome == QLatin1String("importar"))
     return {nome, {QStringLiteral("PASTA")}, {QStringLiteral("mascara"), QStringLiteral("desde")}, {}, {}};
-  if (nome == QLatin1String("notas") || nome == QLatin1String("enviar"))
-    return {nome, {}, filtro, marcadoresFiltro, obrigatoriasFiltro};
+  if (nome == QLatin1String("notas")) return {nome, {}, filtro, marcadoresFiltro, obrigatoriasFiltro};
+  if (nome == QLatin1String("enviar"))
+    return {nome,
+            {},
+            filtro,
+            marcadoresFiltro + QStringList{QStringLiteral("reenviar-sem-resposta")},
+            obrigatoriasFiltro};
+  if (nome == QLatin1String("tentativas")) return {nome, {}, {QStringLiteral("nao-chegou")}, {}, {}};
   if (nome == QLatin1String("consultar")) return {nome, {QStringLiteral("LOTE")}, {}, {}, {}};
   if (nome == QLatin1String("guias"))
     return {nome, {QStringLiteral("LOTE")}, {QStringLiteral("pdf")}, {}, {QStringLiteral("pdf")}};

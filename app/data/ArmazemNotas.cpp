@@ -9,6 +9,7 @@
 
 #include "SqlUtil.h"
 #include "TNotasModel.h"
+#include "TentativasEnvio.h"
 #include "text/Rotinas.h"
 
 namespace quarvo {
@@ -74,7 +75,7 @@ void TArmazemNotas::PesqNotaChave(const QString& chave, int idNotasTipo) {
   q.bindValue(QStringLiteral(":CHAVE"), chave);
   q.bindValue(QStringLiteral(":ID_NOTAS_TIPO"), idNotasTipo);
   sql::Executar(q);
-  FNotas->Abrir(LerNotas(q));
+  FNotas->Abrir(MarcarEmDuvida(LerNotas(q)));
 }
 
 QStringList TArmazemNotas::SqlNotasEmissao(bool nfUfEmitente, bool nfGuiaProcessada, const QString& ufs) {
@@ -105,7 +106,7 @@ void TArmazemNotas::PesqNotasEmissao(const QDate& emisIni, const QDate& emisFim,
   q.bindValue(QStringLiteral(":DATA_FIM"), DataHoraSQL(23, 59, 59, emisFim));
   q.bindValue(QStringLiteral(":ID_EMITENTE"), idEmitente);
   sql::Executar(q);
-  FNotas->Abrir(LerNotas(q));
+  FNotas->Abrir(MarcarEmDuvida(LerNotas(q)));
 }
 
 std::vector<TNota> TArmazemNotas::NotasPorId(const std::vector<int>& ids) {
@@ -116,12 +117,25 @@ std::vector<TNota> TArmazemNotas::NotasPorId(const std::vector<int>& ids) {
       FConexao(),
       QStringLiteral("select %1 from NOTAS N\nwhere N.ID in (%2)").arg(kColunasNotas, lista.join(u',')));
   sql::Executar(q);
-  std::vector<TNota> lidas = LerNotas(q);
+  std::vector<TNota> lidas = MarcarEmDuvida(LerNotas(q));
   std::vector<TNota> notas;
   for (int id : ids) {
     const auto it = std::find_if(lidas.begin(), lidas.end(), [id](const TNota& n) { return n.Id == id; });
     if (it != lidas.end()) notas.push_back(*it);
   }
+  return notas;
+}
+
+std::vector<TNota> TArmazemNotas::MarcarEmDuvida(std::vector<TNota> notas) const {
+  if (notas.empty()) return notas;
+  std::vector<int> ids;
+  for (const TNota& n : notas) ids.push_back(n.Id);
+  for (const TNotaEmDuvida& d : TTentativasEnvio(FConexao).NotasEmDuvida(ids))
+    for (TNota& n : notas)
+      if (n.Id == d.IdNota) {
+        n.EnvioSemResposta = d.DataHora;
+        n.EstadoEnvioSemResposta = TextoEstado(d.Estado);
+      }
   return notas;
 }
 
@@ -179,8 +193,8 @@ QString TArmazemNotas::getListaUfsNotas() {
   return lista;
 }
 
-void TArmazemNotas::GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
-                                      const QString& sitGuia, int idLote) {
+int TArmazemNotas::GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
+                                     const QString& sitGuia, int idLote) {
   QSqlQuery q = sql::Preparar(FConexao(), QStringLiteral("update NOTAS\n"
                                                          "set SITUACAO_GUIA= :SIT_GUIA, ID_LOTE = :ID_LOTE\n"
                                                          "where NUMERO_NF = :NUM_NF\n"
@@ -192,14 +206,12 @@ void TArmazemNotas::GravarStatusNotas(const QString& numNF, const QString& serNF
   q.bindValue(QStringLiteral(":SER_NF"), SemZerosEsquerda(serNF));
   q.bindValue(QStringLiteral(":DEST_UF"), destUF);
   sql::Executar(q);
+  return q.numRowsAffected();
 }
 
-void TArmazemNotas::GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
-                                      const QString& sitGuia, int idLote, const QString& docEmitente) {
-  if (docEmitente.trimmed().isEmpty()) {
-    GravarStatusNotas(numNF, serNF, destUF, sitGuia, idLote);
-    return;
-  }
+int TArmazemNotas::GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
+                                     const QString& sitGuia, int idLote, const QString& docEmitente) {
+  if (docEmitente.trimmed().isEmpty()) return GravarStatusNotas(numNF, serNF, destUF, sitGuia, idLote);
   // Number and series lose their leading zeros, as in the match without issuer.
   const auto semZeros = [](const QString& t) {
     bool ok = false;
@@ -219,6 +231,7 @@ void TArmazemNotas::GravarStatusNotas(const QString& numNF, const QString& serNF
   q.bindValue(QStringLiteral(":DEST_UF"), destUF);
   q.bindValue(QStringLiteral(":EMITENTE"), docEmitente.trimmed());
   sql::Executar(q);
+  return q.numRowsAffected();
 }
 
 }  // namespace quarvo

@@ -45,16 +45,20 @@ class TArmazemNotas {
   QString getListaUfsNotas();
   // Sets the guide situation and lot of every note with that number, series
   // and destination UF; number and series lose their leading zeros first.
-  void GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
-                         const QString& sitGuia, int idLote);
+  int GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
+                        const QString& sitGuia, int idLote);
   // The same, limited to the notes of the issuer with CNPJ/CPF `docEmitente`
   // when it is not empty, so a result never touches another issuer's notes.
-  void GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
-                         const QString& sitGuia, int idLote, const QString& docEmitente);
+  // Both return how many notes were updated.
+  int GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
+                        const QString& sitGuia, int idLote, const QString& docEmitente);
 
   TNotasModel* Lista() const { return FNotas.get(); }
 
  private:
+  // Fills each note's EnvioSemResposta from the send attempts in doubt.
+  std::vector<TNota> MarcarEmDuvida(std::vector<TNota> notas) const;
+
   std::function<QSqlDatabase()> FConexao;
   std::unique_ptr<TNotasModel> FNotas;
 };

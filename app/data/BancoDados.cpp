@@ -14,6 +14,7 @@
 #include <QUuid>
 #include <stdexcept>
 
+#include "EsquemaBanco.h"
 #include "SqlUtil.h"
 
 // Resources of a static library must be registered by name before use.
@@ -46,6 +47,17 @@ QStringList TabelasFaltandoEm(const QSqlDatabase& db) {
   for (const QString& t : kTabelas)
     if (!existentes.contains(t)) faltando << t;
   return faltando;
+}
+
+// A new database goes through the same upgrade steps as an old one; empty
+// when they all ran.
+QString AtualizarEsquemaCriado(const QSqlDatabase& db) {
+  try {
+    TEsquemaBanco::Atualizar(db, [](const QString&) {});
+    return {};
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  }
 }
 
 // Checks a database the tool has just made; empty when it is complete.
@@ -84,6 +96,8 @@ QString ConferirBancoCriado(const QString& arquivo, const QString& usuario, cons
         problema = QStringLiteral("o banco de dados criado tem %1 de %2 parâmetros iniciais.")
                        .arg(linhas)
                        .arg(sementes);
+      else
+        problema = AtualizarEsquemaCriado(db);
       db.close();
     }
   }
@@ -148,6 +162,13 @@ void TBancoDados::Conectar() {
                 faltando.size() == 1 ? QStringLiteral("falta a tabela") : QStringLiteral("faltam as tabelas"),
                 faltando.join(QStringLiteral(", ")))
             .toStdString());
+  }
+  try {
+    TEsquemaBanco::Atualizar(db, [this](const QString& l) { GravarLog(l); });
+  } catch (const std::exception& e) {
+    GravarLog(QString::fromUtf8(e.what()));
+    db.close();
+    throw;
   }
   GravarLog(QStringLiteral("Conectado."));
 }

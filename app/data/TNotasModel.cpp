@@ -1,8 +1,14 @@
 #include "TNotasModel.h"
 
+#include <QColor>
+
 #include "Exibicao.h"
 
 namespace quarvo {
+
+QString TextoEnvioSemResposta(const QDateTime& envio) {
+  return QStringLiteral("Envio sem resposta em ") + envio.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+}
 
 ELimiteNotas::ELimiteNotas() : std::runtime_error("A quantidade máxima de Notas por Lote é 50.") {}
 
@@ -75,6 +81,14 @@ QVariant TNotasModel::data(const QModelIndex& idx, int role) const {
   if (idx.isValid() && idx.column() == FColunaSelec && idx.row() < rowCount()) {
     if (role == Qt::CheckStateRole) return Selec(idx.row()) ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::EditRole) return Selec(idx.row());
+  }
+  // A note an earlier lot may have taken to the portal stands out, with when it was sent.
+  if (idx.isValid() && idx.row() < rowCount() && (role == Qt::BackgroundRole || role == Qt::ToolTipRole)) {
+    const QDateTime& envio = Linha(idx.row()).EnvioSemResposta;
+    if (!envio.isNull()) {
+      if (role == Qt::BackgroundRole) return QColor(255, 196, 140);
+      return TextoEnvioSemResposta(envio);
+    }
   }
   return TTabelaModel::data(idx, role);
 }

@@ -11,6 +11,9 @@
 namespace quarvo {
 
 // Marking a 51st note.
+// "Envio sem resposta em DD/MM/AAAA HH:MM": a note held back by a send in doubt.
+QString TextoEnvioSemResposta(const QDateTime& envio);
+
 class ELimiteNotas : public std::runtime_error {
  public:
   ELimiteNotas();

@@ -15,6 +15,7 @@
 #include "Parametros.h"
 #include "TListasModel.h"
 #include "TNotasModel.h"
+#include "TentativasEnvio.h"
 #include "common/Clock.h"
 #include "core/DialogService.h"
 #include "core/QtClock.h"
@@ -35,7 +36,8 @@ TdmPrinc::TdmPrinc(QString dirApp, IDialogService& dialogos)
           [this] { return Conexao(); }, [this](const QString& cod) { return getDescSituacaoGuia(cod); })),
       FEmitentes(std::make_unique<TArmazemEmitentes>([this] { return Conexao(); })),
       FLotes(std::make_unique<TArmazemLotes>([this] { return Conexao(); },
-                                             [this](const QString& gen) { return getNewGenerator(gen); })) {}
+                                             [this](const QString& gen) { return getNewGenerator(gen); })),
+      FTentativas(std::make_unique<TTentativasEnvio>([this] { return Conexao(); })) {}
 
 TdmPrinc::~TdmPrinc() = default;
 
@@ -43,6 +45,7 @@ void TdmPrinc::DataModuleCreate() {
   try {
     PrepararCaminhos();
     VerificarBancoDados();
+    MarcarEnviosInterrompidos();
     CarregarCamposExtras();
     CarregarListaSituacaoGuia();
     AbrirEmitente();
@@ -52,6 +55,15 @@ void TdmPrinc::DataModuleCreate() {
   } catch (const std::exception& e) {
     FDialogos.Erro(QString::fromStdString(e.what()));
   }
+}
+
+void TdmPrinc::MarcarEnviosInterrompidos() {
+  const int n = FTentativas->MarcarInterrompidas(QtClock::Now());
+  if (n > 0)
+    GravarLog(
+        QStringLiteral("%1 envio(s) de lote sem resposta de uma execução anterior: as notas ficam em dúvida "
+                       "até a consulta ao portal.")
+            .arg(n));
 }
 
 void TdmPrinc::PrepararCaminhos() { FNomeArqLog = FDirApp + QStringLiteral("/log/quarvo.log"); }
@@ -148,13 +160,13 @@ QStringList TdmPrinc::SqlNotasEmissao(bool nfUfEmitente, bool nfGuiaProcessada, 
 void TdmPrinc::GravarNota(const TNota& nota) { FArmazemNotas->GravarNota(nota); }
 int TdmPrinc::QtdeNotasSelec() const { return FArmazemNotas->QtdeNotasSelec(); }
 QString TdmPrinc::getListaUfsNotas() { return FArmazemNotas->getListaUfsNotas(); }
-void TdmPrinc::GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
-                                 const QString& sitGuia, int idLote) {
-  FArmazemNotas->GravarStatusNotas(numNF, serNF, destUF, sitGuia, idLote);
+int TdmPrinc::GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
+                                const QString& sitGuia, int idLote) {
+  return FArmazemNotas->GravarStatusNotas(numNF, serNF, destUF, sitGuia, idLote);
 }
-void TdmPrinc::GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
-                                 const QString& sitGuia, int idLote, const QString& docEmitente) {
-  FArmazemNotas->GravarStatusNotas(numNF, serNF, destUF, sitGuia, idLote, docEmitente);
+int TdmPrinc::GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
+                                const QString& sitGuia, int idLote, const QString& docEmitente) {
+  return FArmazemNotas->GravarStatusNotas(numNF, serNF, destUF, sitGuia, idLote, docEmitente);
 }
 TNotasModel* TdmPrinc::fdNotas() const { return FArmazemNotas->Lista(); }
 

@@ -21,6 +21,7 @@ class IDialogService;
 class TArmazemEmitentes;
 class TArmazemLotes;
 class TArmazemNotas;
+class TTentativasEnvio;
 class TBancoDados;
 class TParametros;
 struct TFalhaCriacao;
@@ -105,12 +106,12 @@ class TdmPrinc {
   int getNewGenerator(const QString& nomeGen);
   // Sets the guide situation and lot of every note with that number, series
   // and destination UF; number and series lose their leading zeros first.
-  void GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
-                         const QString& sitGuia, int idLote);
+  int GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
+                        const QString& sitGuia, int idLote);
   // The same, limited to the notes of the issuer with CNPJ/CPF `docEmitente`
   // when it is not empty, so a result never touches another issuer's notes.
-  void GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
-                         const QString& sitGuia, int idLote, const QString& docEmitente);
+  int GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
+                        const QString& sitGuia, int idLote, const QString& docEmitente);
 
   // ---- Issuers (fdEmitente, fdEmitenteUf), open for the whole run ----
   void AbrirEmitente();
@@ -173,6 +174,10 @@ class TdmPrinc {
   TLoteEnvioModel* fdLoteEnvio() const;
   // The lots store the lot entry points above delegate to.
   TArmazemLotes& Lotes() const { return *FLotes; }
+  // Every lot request on record before it leaves, and the notes held back by one in doubt.
+  TTentativasEnvio& Tentativas() const { return *FTentativas; }
+  // Attempts a previous run left "enviando" become "em-duvida" (one log line when any).
+  void MarcarEnviosInterrompidos();
 
   const QString& DirApp() const { return FDirApp; }
   const QString& NomeArqLog() const { return FNomeArqLog; }
@@ -198,6 +203,7 @@ class TdmPrinc {
   std::unique_ptr<TArmazemNotas> FArmazemNotas;
   std::unique_ptr<TArmazemEmitentes> FEmitentes;
   std::unique_ptr<TArmazemLotes> FLotes;
+  std::unique_ptr<TTentativasEnvio> FTentativas;
 };
 
 }  // namespace quarvo

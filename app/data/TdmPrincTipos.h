@@ -33,6 +33,10 @@ struct TNota {
   QString SituacaoGuia;  // "0" to "4"; empty until a lot result is recorded
   std::optional<int> IdLote;
   QString DestEndereco;
+  // When an earlier lot with this note may have reached the portal without an
+  // answer: the time of that send; null otherwise. Not a column of NOTAS.
+  QDateTime EnvioSemResposta;
+  QString EstadoEnvioSemResposta;  // that attempt's state: "enviando" or "em-duvida"
 };
 
 // A row of EMITENTE.

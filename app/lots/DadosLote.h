@@ -31,8 +31,8 @@ class IDadosLote : public IDadosComposicao {
   virtual void GravarLoteRet(int id, const QString& codRetorno, const QString& xmlRet) = 0;
   // Sets the guide situation and lot of the notes with that number, series
   // and destination UF; with a non-empty `docEmitente`, only that issuer's notes.
-  virtual void GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
-                                 const QString& sitGuia, int idLote, const QString& docEmitente) = 0;
+  virtual int GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
+                                const QString& sitGuia, int idLote, const QString& docEmitente) = 0;
   // XML_RET of the lot's stored result; empty optional when the lot has no result row.
   virtual std::optional<QString> XmlRetLote(int id) = 0;
   // "0-Processada com sucesso"; empty for a blank code, the code itself when unknown.

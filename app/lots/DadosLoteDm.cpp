@@ -44,9 +44,9 @@ int TDadosLoteDm::GravarLoteEnvio(QDateTime& data, const QString& amb, const QSt
 void TDadosLoteDm::GravarLoteRet(int id, const QString& codRetorno, const QString& xmlRet) {
   FDm.GravarLoteRet(id, codRetorno, xmlRet, QString(), QString());
 }
-void TDadosLoteDm::GravarStatusNotas(const QString& num, const QString& ser, const QString& uf, const QString& sit,
-                                     int idLote, const QString& docEmitente) {
-  FDm.GravarStatusNotas(num, ser, uf, sit, idLote, docEmitente);
+int TDadosLoteDm::GravarStatusNotas(const QString& num, const QString& ser, const QString& uf,
+                                    const QString& sit, int idLote, const QString& docEmitente) {
+  return FDm.GravarStatusNotas(num, ser, uf, sit, idLote, docEmitente);
 }
 std::optional<QString> TDadosLoteDm::XmlRetLote(int id) {
   FDm.AbrirLoteEnvioRet(id);

@@ -24,8 +24,8 @@ class TDadosLoteDm : public IDadosLote {
   int GravarLoteEnvio(QDateTime& dataLote, const QString& ambiente, const QString& codStatus,
                       const QString& numRecibo) override;
   void GravarLoteRet(int id, const QString& codRetorno, const QString& xmlRet) override;
-  void GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF, const QString& sitGuia,
-                         int idLote, const QString& docEmitente) override;
+  int GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
+                        const QString& sitGuia, int idLote, const QString& docEmitente) override;
   std::optional<QString> XmlRetLote(int id) override;
   std::optional<TLoteAtual> LocalizarLote(int id) override;
   QString getDescSituacaoGuia(const QString& cod) const override;

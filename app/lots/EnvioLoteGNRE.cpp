@@ -4,12 +4,14 @@
 
 #include "DadosLote.h"
 #include "ExecucaoMotor.h"
+#include "RegistroTentativa.h"
 #include "ValidacaoLote.h"
 #include "common/Clock.h"
 #include "common/Exceptions.h"
 #include "core/DialogService.h"
 #include "core/QtClock.h"
 #include "document/Guias.h"
+#include "security/DFeSSL.h"
 #include "services/GNREWebServices.h"
 #include "services/ZeltGNRE.h"
 
@@ -18,13 +20,16 @@ namespace {
 
 QString CodAmbiente(zelt::TTipoAmbiente a) { return a == zelt::TTipoAmbiente::taProducao ? "1" : "2"; }
 
-// Leaves the engine's guide list empty and the sending flag down, however the send ends.
+// Leaves the engine's guide list empty, the sending flag down and no attempt
+// attached, however the send ends.
 struct FimEnvio {
   zelt::TZeltGNRE& motor;
   bool& enviando;
+  TRegistroTentativa*& tentativa;
   ~FimEnvio() {
     motor.Guias().Clear();
     enviando = false;
+    tentativa = nullptr;
   }
 };
 
@@ -56,18 +61,26 @@ void TEnvioLoteGNRE::ReciboRecebido(const zelt::TReciboLote& recibo) {
     QDateTime agora = QtClock::Now();
     FIdLoteEnvio = FDados.GravarLoteEnvio(agora, CodAmbiente(recibo.Ambiente),
                                           QString::number(recibo.CodigoStatus), numRecibo);
+    // The attempt follows its receipt at once, so a crash after this leaves nothing in doubt.
+    if (FTentativa && FIdLoteEnvio > 0) FTentativa->Concluir(TEstadoTentativa::Recebido, FIdLoteEnvio);
   }
+}
+
+std::string TEnvioLoteGNRE::XmlLoteComposto() const {
+  const auto& conf = FMotor.Configuracoes();
+  std::vector<const zelt::TGNRE*> guias;
+  for (std::size_t i = 0; i < FMotor.Guias().Count(); ++i) guias.push_back(&FMotor.Guias().Items(i).GNRE());
+  return GerarXmlLote(
+      guias, {conf.Geral().VersaoDF(), conf.Geral().RetirarAcentos(), conf.Geral().RetirarEspacos()});
 }
 
 bool TEnvioLoteGNRE::LoteValido(const std::vector<TNotaGuia>& notas) {
   if (!FDados.getParamBool(QStringLiteral("Geral"), QStringLiteral("ValidarLote"), true)) return true;
   const auto& conf = FMotor.Configuracoes();
-  std::vector<const zelt::TGNRE*> guias;
-  for (std::size_t i = 0; i < FMotor.Guias().Count(); ++i) guias.push_back(&FMotor.Guias().Items(i).GNRE());
   const TOpcoesXmlLote opcoes{conf.Geral().VersaoDF(), conf.Geral().RetirarAcentos(), conf.Geral().RetirarEspacos()};
   QString msg;
   try {
-    const auto erros = ValidarXmlLote(GerarXmlLote(guias, opcoes), opcoes.Versao,
+    const auto erros = ValidarXmlLote(XmlLoteComposto(), opcoes.Versao,
                                       QString::fromStdString(conf.Arquivos().PathSchemas()));
     if (erros.empty()) return true;
     std::vector<TIdentNota> ident;
@@ -82,12 +95,13 @@ bool TEnvioLoteGNRE::LoteValido(const std::vector<TNotaGuia>& notas) {
   return false;
 }
 
-int TEnvioLoteGNRE::EnviarLoteGNRE(const std::vector<TNotaGuia>& notas, TDadosEmitente& emitente) {
+int TEnvioLoteGNRE::EnviarLoteGNRE(const std::vector<TNotaGuia>& notas, TDadosEmitente& emitente,
+                                   TRegistroTentativa* tentativa) {
   FEnviandoLote = true;
   FReciboLido = false;
   FIdLoteEnvio = -1;
   FDesfecho = TDesfechoEnvio::FalhaAmbiente;
-  FimEnvio fim{FMotor, FEnviandoLote};
+  FimEnvio fim{FMotor, FEnviandoLote, FTentativa};
 
   FConfigurar();
   FMotor.Guias().Clear();
@@ -98,6 +112,11 @@ int TEnvioLoteGNRE::EnviarLoteGNRE(const std::vector<TNotaGuia>& notas, TDadosEm
     FDesfecho = TDesfechoEnvio::Recusado;
     return -1;
   }
+
+  // On record before anything leaves; a failure to write it sends nothing.
+  if (tentativa) tentativa->Iniciar(QByteArray::fromStdString(XmlLoteComposto()));
+  FTentativa = tentativa;
+  const int corposAntes = FMotor.SSL().CorposEnviados();
 
   QString erro;
   bool enviado = false;
@@ -126,6 +145,18 @@ int TEnvioLoteGNRE::EnviarLoteGNRE(const std::vector<TNotaGuia>& notas, TDadosEm
   FDesfecho = FIdLoteEnvio > 0 ? TDesfechoEnvio::Gravado
               : FReciboLido    ? TDesfechoEnvio::Recusado
                                : TDesfechoEnvio::FalhaAmbiente;
+  if (tentativa && tentativa->Estado() == TEstadoTentativa::Enviando) {
+    if (FIdLoteEnvio > 0)
+      tentativa->Concluir(TEstadoTentativa::Recebido, FIdLoteEnvio);
+    else if (FReciboLido)
+      tentativa->Concluir(TEstadoTentativa::Recusado, std::nullopt,
+                          QString::fromStdString(retorno.descricao).left(400));
+    else if (FMotor.SSL().CorposEnviados() > corposAntes)
+      // The body may have been delivered and no receipt was read: the portal may hold the lot.
+      tentativa->Concluir(TEstadoTentativa::EmDuvida, std::nullopt, erro.left(400));
+    else
+      tentativa->Concluir(TEstadoTentativa::FalhouAntes, std::nullopt, erro.left(400));
+  }
   return FIdLoteEnvio;
 }
 

@@ -21,6 +21,7 @@ namespace quarvo {
 class IDadosLote;
 class IDialogService;
 class TExecucaoMotor;
+class TRegistroTentativa;
 
 class TEnvioLoteGNRE {
  public:
@@ -36,7 +37,10 @@ class TEnvioLoteGNRE {
   // Sends the notes as one lot. Returns the id of the recorded lot, or -1
   // when none was recorded (refused before sending, rejected by the service,
   // or an engine failure before the receipt, written to the log box).
-  int EnviarLoteGNRE(const std::vector<TNotaGuia>& notas, TDadosEmitente& emitente);
+  // With `tentativa`, the attempt is on record before the request leaves and
+  // ends "recebido", "recusado", "falhou-antes" or "em-duvida".
+  int EnviarLoteGNRE(const std::vector<TNotaGuia>& notas, TDadosEmitente& emitente,
+                     TRegistroTentativa* tentativa = nullptr);
 
   // How the last EnviarLoteGNRE ended.
   TDesfechoEnvio Desfecho() const { return FDesfecho; }
@@ -53,6 +57,8 @@ class TEnvioLoteGNRE {
   // Checks the composed lot against our schema files; false (and the user
   // told which note and field) when the service would refuse it.
   bool LoteValido(const std::vector<TNotaGuia>& notas);
+  // The lot text of the composed guides, as the engine sends it.
+  std::string XmlLoteComposto() const;
 
   IDadosLote& FDados;
   zelt::TZeltGNRE& FMotor;
@@ -64,6 +70,7 @@ class TEnvioLoteGNRE {
   bool FReciboLido = false;
   int FIdLoteEnvio = -1;
   TDesfechoEnvio FDesfecho = TDesfechoEnvio::FalhaAmbiente;
+  TRegistroTentativa* FTentativa = nullptr;
 };
 
 }  // namespace quarvo

@@ -129,8 +129,23 @@ void TResultadoLote::AtualizarSituacaoNotas(const QString& xmlRet, int idLote) {
   for (std::size_t i = 0; i < guias.Count(); ++i) {
     const zelt::TGNRERetorno& g = guias[i].GNRE();
     const auto [numero, serie] = SepararIdentificadorGuia(Std2Q(g.IdentificadorGuia));
-    FDados.GravarStatusNotas(numero, serie, Std2Q(g.UFFavorecida), Std2Q(g.SituacaoGuia), idLote,
-                             Std2Q(g.DocEmitente).trimmed());
+    // Only a CPF or CNPJ can be matched to the notes' issuer; a guide that
+    // names its issuer by state registration matches by number, series and UF.
+    const bool porDocumento = g.TipoDocEmitente == 1 || g.TipoDocEmitente == 2;
+    const QString doc = porDocumento ? Std2Q(g.DocEmitente).trimmed() : QString();
+    const int notas =
+        FDados.GravarStatusNotas(numero, serie, Std2Q(g.UFFavorecida), Std2Q(g.SituacaoGuia), idLote, doc);
+    if (notas == 0) {
+      const QString linha =
+          QStringLiteral(
+              "Guia %1 do lote não corresponde a nenhuma nota (número %2, série %3, UF %4%5): situação "
+              "\"%6\" "
+              "não gravada.")
+              .arg(Std2Q(g.IdentificadorGuia), numero, serie, Std2Q(g.UFFavorecida),
+                   doc.isEmpty() ? QString() : QStringLiteral(", emitente ") + doc, Std2Q(g.SituacaoGuia));
+      FAoLog(linha);
+      FDados.GravarLog(linha);
+    }
   }
   if (!erro.isEmpty()) FAoLog(QStringLiteral("Erro ao ler as guias do retorno: ") + erro);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/QtClock.h"
+#include "data/TNotasModel.h"
 #include "data/TdmPrinc.h"
 #include "lots/ConfigurarComponente.h"
 #include "lots/DadosLoteDm.h"
@@ -9,6 +11,7 @@
 #include "lots/ExecucaoMotor.h"
 #include "lots/GerarGuias.h"
 #include "lots/GuiasRetModel.h"
+#include "lots/RegistroTentativa.h"
 #include "lots/ResultadoLote.h"
 #include "lots/dare/LoteDareSP.h"
 #include "print/ZeltGNREGuiaFR.h"
@@ -61,21 +64,87 @@ void TServicoLotes::Configurar() {
                        });
 }
 
+std::vector<TNotaSemResposta> TServicoLotes::NotasSemResposta(const std::vector<int>& idsNotas) {
+  std::vector<TNotaSemResposta> lista;
+  for (const TNota& n : FDm.NotasPorId(idsNotas))
+    if (!n.EnvioSemResposta.isNull())
+      lista.push_back({n.Id, n.NumeroNf, n.SerieNf, n.DestUf, n.EnvioSemResposta});
+  return lista;
+}
+
+std::vector<TTentativa> TServicoLotes::TentativasSemResposta() {
+  return FDm.Tentativas().TentativasEmDuvida();
+}
+
+bool TServicoLotes::MarcarNaoChegouAoPortal(int id) {
+  const std::optional<TTentativa> t = FDm.Tentativas().Tentativa(id);
+  if (!t || (t->Estado != TEstadoTentativa::EmDuvida && t->Estado != TEstadoTentativa::Enviando))
+    return false;
+  const QDateTime agora = QtClock::Now();
+  const QString obs = QStringLiteral("Não chegou ao portal: conferido pelo usuário em %1.")
+                          .arg(agora.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+  FDm.Tentativas().Concluir(id, TEstadoTentativa::FalhouAntes, std::nullopt, obs, agora);
+  FDm.GravarLog(QStringLiteral("Envio %1 de %2 marcado como não recebido pelo portal (%3 nota(s)).")
+                    .arg(id)
+                    .arg(t->DataHora.toString(QStringLiteral("dd/MM/yyyy HH:mm")))
+                    .arg(t->Notas.size()));
+  return true;
+}
+
+QString MensagemNotasSemResposta(const std::vector<TNotaSemResposta>& notas) {
+  QStringList linhas{QStringLiteral("Estas notas já foram enviadas ao portal sem que a resposta chegasse:")};
+  for (const TNotaSemResposta& n : notas)
+    linhas << QStringLiteral("Nota %1 série %2 (%3): %4")
+                  .arg(n.NumeroNf, n.SerieNf, n.DestUf, TextoEnvioSemResposta(n.EnvioSemResposta));
+  linhas << QString()
+         << QStringLiteral(
+                "O portal pode ter recebido esse lote. Consulte o portal antes de enviar de novo, para "
+                "não pagar a mesma guia duas vezes.");
+  return linhas.join(u'\n');
+}
+
 TEnvioLote TServicoLotes::Enviar(const std::vector<int>& idsNotas, const TDadosEmitente& emitente,
-                                 const QString& ufs) {
+                                 const QString& ufs, bool reenviarSemResposta) {
   TEnvioLote envio;
   envio.DareSP = EnvioPorDareSP(ufs);
-  const std::vector<TNota> notas = FDm.NotasPorId(idsNotas);
-  if (envio.DareSP) {
-    envio.IdLote = std::max(0, FDare->EnviarLoteDareSP(emitente, notas));
-    envio.Desfecho = FDare->Desfecho();
+  std::vector<TNota> notas = FDm.NotasPorId(idsNotas);
+  for (auto it = notas.begin(); it != notas.end();) {
+    if (it->EnvioSemResposta.isNull()) {
+      ++it;
+      continue;
+    }
+    const QString nota = QStringLiteral("Nota %1 série %2 (%3)").arg(it->NumeroNf, it->SerieNf, it->DestUf);
+    const QString envioAnterior = TextoEnvioSemResposta(it->EnvioSemResposta).toLower();
+    if (reenviarSemResposta) {
+      FDm.GravarLog(QStringLiteral("%1 enviada de novo a pedido do usuário (%2).").arg(nota, envioAnterior));
+      ++it;
+      continue;
+    }
+    envio.Retidas.push_back({it->Id, it->NumeroNf, it->SerieNf, it->DestUf, it->EnvioSemResposta});
+    const QString linha = QStringLiteral("%1 deixada fora do lote: %2.").arg(nota, envioAnterior);
+    if (FSaidas.Log) FSaidas.Log(linha);
+    FDm.GravarLog(linha);
+    it = notas.erase(it);
+  }
+  if (notas.empty()) {
+    envio.Desfecho = TDesfechoEnvio::Recusado;
     return envio;
   }
-  std::vector<TNotaGuia> guias;
-  for (const TNota& n : notas) guias.push_back(NotaGuia(n));
-  TDadosEmitente dadosEmitente = emitente;
-  envio.IdLote = std::max(0, FEnvio->EnviarLoteGNRE(guias, dadosEmitente));
-  envio.Desfecho = FEnvio->Desfecho();
+  std::vector<int> ids;
+  for (const TNota& n : notas) ids.push_back(n.Id);
+  TRegistroTentativa tentativa(FDm.Tentativas(), ids, envio.DareSP ? kCodEnvioDareSP : QStringLiteral("GNRE"),
+                               FDm.getCodAmbiente());
+  if (envio.DareSP) {
+    envio.IdLote = std::max(0, FDare->EnviarLoteDareSP(emitente, notas, &tentativa));
+    envio.Desfecho = FDare->Desfecho();
+  } else {
+    std::vector<TNotaGuia> guias;
+    for (const TNota& n : notas) guias.push_back(NotaGuia(n));
+    TDadosEmitente dadosEmitente = emitente;
+    envio.IdLote = std::max(0, FEnvio->EnviarLoteGNRE(guias, dadosEmitente, &tentativa));
+    envio.Desfecho = FEnvio->Desfecho();
+  }
+  envio.IdTentativa = tentativa.Id();
   return envio;
 }
 

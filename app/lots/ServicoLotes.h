@@ -4,12 +4,14 @@
 // outcome. It owns the GNRE engine component, its guide printer and the lot
 // workflows; the main window and the command line construct it the same way
 // and only say where its lines are shown.
+#include <QDateTime>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "data/TentativasEnvio.h"
 #include "lots/DadosEmitente.h"
 #include "lots/DesfechoEnvio.h"
 
@@ -38,12 +40,29 @@ inline const QString kUfDareSP = QStringLiteral("SP");
 // São Paulo alone goes to the DARE-SP service; any other choice of UFs to the GNRE portal.
 bool EnvioPorDareSP(const QString& ufs);
 
+// A note an earlier send attempt may have taken to the portal without an answer.
+struct TNotaSemResposta {
+  int Id = 0;
+  QString NumeroNf;
+  QString SerieNf;
+  QString DestUf;
+  QDateTime EnvioSemResposta;  // when that attempt was made
+};
+
 // How one send ended.
 struct TEnvioLote {
   bool DareSP = false;
   int IdLote = 0;  // the recorded lot; 0 when none was recorded
   TDesfechoEnvio Desfecho = TDesfechoEnvio::FalhaAmbiente;
+  // Notes left out because an earlier attempt may have reached the portal.
+  std::vector<TNotaSemResposta> Retidas;
+  // The attempt of this send; 0 when nothing was to be sent.
+  int IdTentativa = 0;
 };
+
+// The question (or the notice) naming notes in doubt and when they were sent,
+// advising to check the portal first.
+QString MensagemNotasSemResposta(const std::vector<TNotaSemResposta>& notas);
 
 // Where the service's lines go.
 struct TSaidasLote {
@@ -65,8 +84,19 @@ class TServicoLotes {
   void Configurar();
 
   // Sends notes `idsNotas` (in that order) of `emitente` as one lot: to
-  // DARE-SP when `ufs` is "SP" alone, to the GNRE portal otherwise.
-  TEnvioLote Enviar(const std::vector<int>& idsNotas, const TDadosEmitente& emitente, const QString& ufs);
+  // DARE-SP when `ufs` is "SP" alone, to the GNRE portal otherwise. The
+  // attempt is on record before the request leaves. Notes an earlier attempt
+  // may have taken to the portal are left out (TEnvioLote::Retidas) unless
+  // `reenviarSemResposta`: the user resends them knowingly.
+  TEnvioLote Enviar(const std::vector<int>& idsNotas, const TDadosEmitente& emitente, const QString& ufs,
+                    bool reenviarSemResposta = false);
+  // The notes of `idsNotas` an earlier attempt may have taken to the portal.
+  std::vector<TNotaSemResposta> NotasSemResposta(const std::vector<int>& idsNotas);
+  // The send attempts in doubt, newest first, with the notes of each.
+  std::vector<TTentativa> TentativasSemResposta();
+  // The user checked the portal and attempt `id` is not there: it no longer
+  // holds its notes back. False when that attempt is not in doubt.
+  bool MarcarNaoChegouAoPortal(int id);
   // Queries and processes the result of GNRE lot `id` as listed in the lot
   // list; false when the list does not hold it.
   bool ConsultarLote(int id);

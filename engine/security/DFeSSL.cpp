@@ -254,12 +254,12 @@ std::string TDFeSSL::Enviar(std::string& ConteudoXML, const std::string& AURL, c
           FSSLHttpClass->Trocar(ConteudoXML, AURL, ASoapAction, mime, AAuthorizationHeader, AValidateReturnCode);
       FHTTPResultCode = FSSLHttpClass->HTTPResultCode;
       FInternalErrorCode = FSSLHttpClass->InternalErrorCode;
-      FUltimoEnvio = FSSLHttpClass->UltimoEnvio();
+      RegistrarEnvio(FSSLHttpClass->UltimoEnvio());
       return resp;
     } catch (...) {
       FHTTPResultCode = FSSLHttpClass->HTTPResultCode;
       FInternalErrorCode = FSSLHttpClass->InternalErrorCode;
-      FUltimoEnvio = FSSLHttpClass->UltimoEnvio();
+      RegistrarEnvio(FSSLHttpClass->UltimoEnvio());
       throw;
     }
   }
@@ -314,16 +314,21 @@ std::string TDFeSSL::Enviar(std::string& ConteudoXML, const std::string& AURL, c
     erro = estado->Erro;
     FHTTPResultCode = estado->Status;
     FInternalErrorCode = estado->Interno;
-    FUltimoEnvio = estado->Envio;
+    RegistrarEnvio(estado->Envio);
   } else {
     // Abortar answers whether the request had started going out; if not, it
     // never will, so the answer is final even though the thread runs on.
     const bool corpoEnviado = transporte->Abortar();
-    FUltimoEnvio = {corpoEnviado, false, 12002, "Timeout - Não foi possível obter a resposta do servidor"};
+    RegistrarEnvio({corpoEnviado, false, 12002, "Timeout - Não foi possível obter a resposta do servidor"});
   }
   if (!erro.empty()) throw EZeltDFeException("Erro na thread de envio: " + erro);
   if (resposta.empty()) throw EZeltDFeException("Timeout - Não foi possível obter a resposta do servidor");
   return resposta;
+}
+
+void TDFeSSL::RegistrarEnvio(const TResultadoEnvio& envio) {
+  FUltimoEnvio = envio;
+  if (envio.CorpoEnviado) ++FCorposEnviados;
 }
 
 std::string TDFeSSL::HTTPExecutar(const std::string& ADados, const std::string& AURL, bool AUsarCertificado) {
@@ -336,12 +341,12 @@ std::string TDFeSSL::HTTPExecutar(const std::string& ADados, const std::string& 
     std::string resp = FSSLHttpClass->Trocar(ADados, AURL, "", "", "", false);
     FHTTPResultCode = FSSLHttpClass->HTTPResultCode;
     FInternalErrorCode = FSSLHttpClass->InternalErrorCode;
-    FUltimoEnvio = FSSLHttpClass->UltimoEnvio();
+    RegistrarEnvio(FSSLHttpClass->UltimoEnvio());
     return resp;
   } catch (...) {
     FHTTPResultCode = FSSLHttpClass->HTTPResultCode;
     FInternalErrorCode = FSSLHttpClass->InternalErrorCode;
-    FUltimoEnvio = FSSLHttpClass->UltimoEnvio();
+    RegistrarEnvio(FSSLHttpClass->UltimoEnvio());
     throw;
   }
 }

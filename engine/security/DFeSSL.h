@@ -153,6 +153,10 @@ class TDFeSSL : public ISSLForwarding {
   // body may have reached the server. Connection, name and TLS failures
   // (untrusted server, refused client certificate) leave CorpoEnviado false.
   const TResultadoEnvio& UltimoEnvio() const { return FUltimoEnvio; }
+  // How many request bodies may have reached a server since this object was
+  // made: a caller compares it before and after an operation that can make
+  // several exchanges, where the last one alone would not tell.
+  int CorposEnviados() const { return FCorposEnviados; }
 
   // --- Operations ---
   // Posts ConteudoXML (GET when empty) and returns the reply text; any failure
@@ -178,6 +182,7 @@ class TDFeSSL : public ISSLForwarding {
   bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
 
  private:
+  void RegistrarEnvio(const TResultadoEnvio& envio);
   friend class TDFeSSLCryptClass;
   void DescarregarSeCarregado();
   // DadosPFX set while loading from an address, keeping the other sources.
@@ -212,6 +217,7 @@ class TDFeSSL : public ISSLForwarding {
   int FHTTPResultCode = 0;
   int FInternalErrorCode = 0;
   TResultadoEnvio FUltimoEnvio;
+  int FCorposEnviados = 0;
   // Held for each whole exchange; shared with a worker thread that may
   // outlive the call (and the facade) after its deadline passed.
   std::shared_ptr<std::mutex> FTravaEnvio;

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 #include <cstdio>
 #include <memory>
 
@@ -423,6 +424,83 @@ TEST_F(LinhaComandoTest, MaisDe50NotasVaoEmLotesDe50) {
   EXPECT_EQ(guias(recebidas[0].Corpo), 50);
   EXPECT_EQ(guias(recebidas[1].Corpo), 1);
   EXPECT_EQ(QJsonDocument::fromJson(r.Saida.toUtf8()).array().size(), 2) << r.Saida.toStdString();
+}
+
+// ---- a lot that may have reached the portal is never resent silently ----
+
+// The notes as "notas --json" lists them.
+QJsonArray NotasJson(const InstalacaoCli& inst, const QStringList& filtro) {
+  const TExecucaoCli r = inst.Executar(QStringList{"notas", "--json"} + filtro);
+  EXPECT_EQ(r.Codigo, 0) << r.Erros.toStdString();
+  return QJsonDocument::fromJson(r.Saida.toUtf8()).array();
+}
+
+TEST_F(LinhaComandoTest, EnvioSemRespostaFicaForaAteOUsuarioPedir) {
+  Importar();
+  inst.Parametros([](TdmPrinc& dm) { dm.GravarParam("WebService", "TimeOut", 1000); });
+  inst.Portal->DefinirTempoRecepcao(4000);  // takes the lot, then stalls
+  TExecucaoCli r = inst.Executar(QStringList{"enviar"} + Filtro("MG"));
+  EXPECT_EQ(r.Codigo, 3) << r.Erros.toStdString();
+  ASSERT_EQ(inst.Portal->Recebidas(TPortalGNREFalso::kCaminhoRecepcao).size(), 1u);
+  EXPECT_EQ(inst.Valor("select ESTADO from ENVIO_TENTATIVA").toString(), "em-duvida");
+  const QJsonArray notas = NotasJson(inst, Filtro("MG"));
+  ASSERT_FALSE(notas.isEmpty());
+  for (const QJsonValue& n : notas) {
+    const QJsonObject envio = n.toObject()["envioSemResposta"].toObject();
+    EXPECT_EQ(envio["estado"].toString(), "em-duvida") << n.toObject()["numero"].toString().toStdString();
+    EXPECT_FALSE(envio["dataHora"].toString().isEmpty());
+  }
+
+  // Without the option nothing is posted, the notes are named and the exit is a refusal.
+  inst.Portal->DefinirTempoRecepcao(0);
+  r = inst.Executar(QStringList{"enviar"} + Filtro("MG"));
+  EXPECT_EQ(r.Codigo, 1) << r.Erros.toStdString();
+  EXPECT_EQ(inst.Portal->Recebidas(TPortalGNREFalso::kCaminhoRecepcao).size(), 1u);
+  EXPECT_TRUE(r.Erros.contains("Nota 101 série 1 (MG) deixada fora do lote: envio sem resposta em "))
+      << r.Erros.toStdString();
+  EXPECT_TRUE(r.Erros.contains("--reenviar-sem-resposta")) << r.Erros.toStdString();
+
+  // With it, the lot goes and the notes are no longer held back.
+  r = inst.Executar(QStringList{"enviar", "--reenviar-sem-resposta"} + Filtro("MG"));
+  EXPECT_EQ(inst.Portal->Recebidas(TPortalGNREFalso::kCaminhoRecepcao).size(), 2u) << r.Erros.toStdString();
+  EXPECT_EQ(inst.Valor("select count(*) from LOTE_ENVIO").toInt(), 1);
+  for (const QJsonValue& n : NotasJson(inst, Filtro("MG")))
+    EXPECT_TRUE(n.toObject()["envioSemResposta"].isNull());
+}
+
+TEST_F(LinhaComandoTest, ProgramaMortoDuranteOEnvioDeixaAsNotasEmDuvida) {
+  Importar();
+  inst.Parametros([](TdmPrinc& dm) { dm.GravarParam("WebService", "TimeOut", 60000); });
+  inst.Portal->DefinirTempoRecepcao(8000);  // the portal holds its reply
+  QProcess p;
+  p.setProgram(inst.Dir() + "/Quarvo_GNRE");
+  p.setArguments(QStringList{"enviar"} + Filtro("MG"));
+  p.setWorkingDirectory(inst.Dir());
+  p.start();
+  ASSERT_TRUE(p.waitForStarted());
+  for (int i = 0; i < 600 && inst.Portal->Recebidas(TPortalGNREFalso::kCaminhoRecepcao).empty(); ++i)
+    QThread::msleep(100);
+  ASSERT_EQ(inst.Portal->Recebidas(TPortalGNREFalso::kCaminhoRecepcao).size(), 1u);
+  p.kill();  // SIGKILL: no chance to record anything
+  p.waitForFinished();
+
+  const QJsonArray notas = NotasJson(inst, Filtro("MG"));
+  ASSERT_FALSE(notas.isEmpty());
+  for (const QJsonValue& n : notas)
+    EXPECT_EQ(n.toObject()["envioSemResposta"].toObject()["estado"].toString(), "em-duvida");
+
+  // "tentativas" lists it; once the user says it never reached the portal, the notes are free.
+  TExecucaoCli r = inst.Executar({"tentativas", "--json"});
+  ASSERT_EQ(r.Codigo, 0) << r.Erros.toStdString();
+  const QJsonArray tentativas = QJsonDocument::fromJson(r.Saida.toUtf8()).array();
+  ASSERT_EQ(tentativas.size(), 1);
+  const int id = tentativas[0].toObject()["id"].toInt();
+  EXPECT_EQ(tentativas[0].toObject()["notas"].toArray().size(), notas.size());
+  r = inst.Executar({"tentativas", "--nao-chegou", QString::number(id)});
+  EXPECT_EQ(r.Codigo, 0) << r.Erros.toStdString();
+  for (const QJsonValue& n : NotasJson(inst, Filtro("MG")))
+    EXPECT_TRUE(n.toObject()["envioSemResposta"].isNull());
+  EXPECT_EQ(inst.Executar({"tentativas", "--nao-chegou", QString::number(id)}).Codigo, 1);
 }
 
 }  // namespace

@@ -99,6 +99,10 @@ TEST_F(SchemaTest, EveryTableHasItsColumnsInOrder) {
       {"EMITENTE_UF",
        {"ID", "ID_EMITENTE", "UF", "INSC_ESTADUAL", "DATA_CRIACAO", "DATA_ALTERACAO", "COD_PRODUTO",
         "COD_DET_RECEITA"}},
+      {"ENVIO_TENTATIVA",
+       {"ID", "DATA_HORA", "AMBIENTE", "SERVICO", "ESTADO", "RESUMO_CORPO", "ESTACAO", "ID_LOTE",
+        "DATA_HORA_FIM", "OBS"}},
+      {"ENVIO_TENTATIVA_NOTA", {"ID_TENTATIVA", "ID_NOTA", "LIBERADA"}},
       {"LOTE_ENVIO",
        {"ID", "DATA", "AMBIENTE", "COD_ENVIO", "COD_RETORNO", "NUM_RECIBO", "NUM_PROTOCOLO", "STATUS"}},
       {"LOTE_ENVIO_ITENS",
@@ -128,6 +132,7 @@ TEST_F(SchemaTest, EveryTableHasItsColumnsInOrder) {
         "DEST_ENDERECO"}},
       {"NOTAS_TIPO", {"ID", "DESCRICAO"}},
       {"PARAM", {"GRUPO", "PARAM", "VALOR"}},
+      {"VERSAO_ESQUEMA", {"VERSAO"}},
   };
   QSqlQuery q = Exec(
       "select trim(RDB$RELATION_NAME), trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS "
@@ -156,7 +161,7 @@ TEST_F(SchemaTest, EveryTableHasItsColumnsInOrder) {
       Exec("select trim(RDB$GENERATOR_NAME) from RDB$GENERATORS where RDB$SYSTEM_FLAG = 0 order by 1");
   QStringList geradores;
   while (gen.next()) geradores << gen.value(0).toString();
-  EXPECT_EQ(geradores, QStringList({"ID_EMITENTE", "ID_LOTE_ENVIO", "ID_NOTAS"}));
+  EXPECT_EQ(geradores, QStringList({"ID_EMITENTE", "ID_ENVIO_TENTATIVA", "ID_LOTE_ENVIO", "ID_NOTAS"}));
 
   QSqlQuery idx = Exec(
       "select trim(s.RDB$FIELD_NAME) from RDB$INDICES i join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = "
@@ -173,7 +178,8 @@ TEST_F(SchemaTest, PrimaryKeysAndTheKeylessPdfTable) {
       "order by 1");
   QStringList nomes;
   while (pk.next()) nomes << pk.value(0).toString();
-  EXPECT_EQ(nomes, QStringList({"PK_EMITENTE", "PK_EMITENTE_UF", "PK_LOTE_ENVIO", "PK_LOTE_ENVIO_ITENS",
+  EXPECT_EQ(nomes, QStringList({"PK_EMITENTE", "PK_EMITENTE_UF", "PK_ENVIO_TENTATIVA",
+                                "PK_ENVIO_TENTATIVA_NOTA", "PK_LOTE_ENVIO", "PK_LOTE_ENVIO_ITENS",
                                 "PK_LOTE_ENVIO_RET", "PK_NOTAS", "PK_NOTAS_TIPO", "PK_PARAM"}));
 
   // Group and key compare under the Portuguese collation: letter case does not make a new key.

@@ -34,7 +34,10 @@ class FakeDadosLote : public FakeDadosComposicao, public IDadosLote {
   void GravarLog(const QString&) override {}
   int GravarLoteEnvio(QDateTime&, const QString&, const QString&, const QString&) override { return 1; }
   void GravarLoteRet(int, const QString&, const QString&) override {}
-  void GravarStatusNotas(const QString&, const QString&, const QString&, const QString&, int, const QString&) override {}
+  int GravarStatusNotas(const QString&, const QString&, const QString&, const QString&, int,
+                        const QString&) override {
+    return 1;
+  }
   std::optional<QString> XmlRetLote(int) override { return xmlRet; }
   std::optional<TLoteAtual> LocalizarLote(int) override { return std::nullopt; }
   QString getDescSituacaoGuia(const QString& c) const override { return c; }

@@ -12,11 +12,13 @@
 #include "data/TListasModel.h"
 #include "data/TNotasModel.h"
 #include "data/TdmPrinc.h"
+#include "data/TentativasEnvio.h"
 #include "lots/ConfigurarComponente.h"
 #include "lots/DadosLoteDm.h"
 #include "lots/EnvioLoteGNRE.h"
 #include "lots/ExecucaoMotor.h"
 #include "lots/GuiasRetModel.h"
+#include "lots/RegistroTentativa.h"
 #include "lots/ResultadoLote.h"
 #include "security/DFeSSL.h"
 #include "services/GNREWebServices.h"
@@ -254,6 +256,105 @@ TEST_F(FluxoLoteTest, MesmoReciboNoLogDuasVezesUmaLinha) {
   dm->AbrirLoteEnvio(QDate::currentDate(), dm->getCodAmbiente(), "");
   envio->ReciboRecebido(recibo);  // no lot being sent: nothing recorded
   EXPECT_EQ(Valor("select count(*) from LOTE_ENVIO").toInt(), 0);
+}
+
+// ---- send attempts: on record before the lot leaves, and what came of it ----
+
+// A guide record of the text-form (layout 1.00) result whose issuer is named
+// by its state registration (document type 3).
+std::string RegistroGuia100PorInscricao(const std::string& identificador) {
+  std::string r(1224, ' ');
+  const auto por = [&r](size_t pos, const std::string& v) { r.replace(pos - 1, v.size(), v); };
+  por(1, "1");
+  por(2, "0001");
+  por(6, "0");
+  por(7, "MG");
+  por(9, "100102");
+  por(15, "3");
+  por(16, "0000100931575117");
+  por(223, "2");
+  por(916, "001");
+  por(919, std::string(60, '0'));
+  por(1071, "1");
+  por(1088, identificador);
+  por(1098, "0");
+  return r;
+}
+
+class TentativaEnvioTest : public FluxoLoteTest {
+ protected:
+  // Sends the marked notes with the attempt on record; returns the recorded lot or -1.
+  int EnviarComTentativa() {
+    const std::vector<TNotaGuia> notas = MarcarNotas();
+    tentativa = std::make_unique<TRegistroTentativa>(dm->Tentativas(), dm->fdNotas()->IdsSelecionados(),
+                                                     "GNRE", dm->getCodAmbiente());
+    return envio->EnviarLoteGNRE(notas, emitente, tentativa.get());
+  }
+  QString Estado() {
+    return Valor(QString("select ESTADO from ENVIO_TENTATIVA where ID = %1").arg(tentativa->Id())).toString();
+  }
+  std::unique_ptr<TRegistroTentativa> tentativa;
+};
+
+TEST_F(TentativaEnvioTest, RecepcaoLentaMasConstanteELidaAteOFimEGravada) {
+  GravarNota("123");
+  dm->GravarParam("WebService", "TimeOut", 5000);
+  portal->DefinirTempoRecepcao(0, 16, 500);  // about 8 s in all, a piece every half second
+  const int id = EnviarComTentativa();
+  ASSERT_GT(id, 0) << mmLog.join('\n').toStdString();
+  EXPECT_EQ(Estado(), "recebido");
+  EXPECT_EQ(Valor(QString("select ID_LOTE from ENVIO_TENTATIVA where ID = %1").arg(tentativa->Id())).toInt(),
+            id);
+  EXPECT_EQ(Valor("select count(*) from ENVIO_TENTATIVA_NOTA").toInt(), 1);
+  EXPECT_EQ(Valor("select char_length(RESUMO_CORPO) from ENVIO_TENTATIVA").toInt(), 64);
+  EXPECT_TRUE(dm->Tentativas().NotasEmDuvida().empty());
+}
+
+TEST_F(TentativaEnvioTest, RecepcaoQueAceitaEParaFicaEmDuvidaEMarcaANota) {
+  GravarNota("123");
+  dm->GravarParam("WebService", "TimeOut", 1000);
+  portal->DefinirTempoRecepcao(4000);  // reads the lot, then says nothing
+  EXPECT_EQ(EnviarComTentativa(), -1);
+  EXPECT_EQ(portal->Recebidas(TPortalGNREFalso::kCaminhoRecepcao).size(), 1u);
+  EXPECT_EQ(Estado(), "em-duvida");
+  ASSERT_EQ(dm->Tentativas().NotasEmDuvida().size(), 1u);
+
+  // The list shows the note with its own colour and when it was sent.
+  MarcarNotas();
+  ASSERT_EQ(dm->fdNotas()->rowCount(), 1);
+  const QString dica = dm->fdNotas()->data(dm->fdNotas()->index(0, 0), Qt::ToolTipRole).toString();
+  EXPECT_TRUE(dica.startsWith("Envio sem resposta em ")) << dica.toStdString();
+  EXPECT_TRUE(dm->fdNotas()->data(dm->fdNotas()->index(0, 0), Qt::BackgroundRole).isValid());
+
+  // A later run finds nothing "enviando": the row was concluded in doubt, not left open.
+  dm->MarcarEnviosInterrompidos();
+  EXPECT_EQ(Estado(), "em-duvida");
+}
+
+TEST_F(TentativaEnvioTest, NadaSaiDaMaquinaFalhouAntesEANotaSegueLivre) {
+  GravarNota("123");
+  for (const char* caso : {"servidor não confiável", "sem conexão"}) {
+    SCOPED_TRACE(caso);
+    if (QString(caso) == "sem conexão")
+      portal.reset();
+    else
+      QFile::remove(inst.Dir() + "/certificados/AC/ac.pem");
+    EXPECT_EQ(EnviarComTentativa(), -1);
+    EXPECT_EQ(Estado(), "falhou-antes") << mmLog.join('\n').toStdString();
+    EXPECT_TRUE(dm->Tentativas().NotasEmDuvida().empty());
+  }
+}
+
+TEST_F(TentativaEnvioTest, ResultadoComEmitentePorInscricaoGravaASituacaoEAGuiaSemNotaVaiAoLog) {
+  GravarNota("123");
+  const std::string texto =
+      RegistroGuia100PorInscricao("0000012301") + "\n" + RegistroGuia100PorInscricao("0000099901") + "\n";
+  resultado->AtualizarSituacaoNotas(QString::fromStdString(texto), 7);
+  EXPECT_EQ(Valor("select SITUACAO_GUIA || '/' || ID_LOTE from NOTAS where NUMERO_NF = '123'").toString(),
+            "0/7");
+  const QStringList semNota = mmLog.filter("não corresponde a nenhuma nota");
+  ASSERT_EQ(semNota.size(), 1) << mmLog.join('\n').toStdString();
+  EXPECT_TRUE(semNota.first().contains("número 00000999")) << semNota.first().toStdString();
 }
 
 }  // namespace

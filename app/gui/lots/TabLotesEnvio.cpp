@@ -77,6 +77,11 @@ TabLotesEnvio::TabLotesEnvio(TdmPrinc& dm, IDialogService& dialogos, TServicoLot
   botoes->addWidget(btConsLote);
   botoes->addWidget(btGerarGuias);
   botoes->addWidget(btProcXmlRes);
+  EnviosSemResposta = new QPushButton(QStringLiteral("Envios sem resposta"), this);
+  EnviosSemResposta->setToolTip(QStringLiteral(
+      "Envios de lote que podem ter chegado ao portal sem resposta: as notas deles ficam fora dos "
+      "próximos lotes até a conferência no portal."));
+  botoes->addWidget(EnviosSemResposta);
   botoes->addStretch(1);
 
   dbgGuiaRet = NovaGrade(this);
@@ -109,6 +114,8 @@ TabLotesEnvio::TabLotesEnvio(TdmPrinc& dm, IDialogService& dialogos, TServicoLot
   connect(btConsLote, &QPushButton::clicked, this, [this] { Executar([this] { btConsLoteClick(); }); });
   connect(btProcXmlRes, &QPushButton::clicked, this, [this] { Executar([this] { btProcXmlResClick(); }); });
   connect(btGerarGuias, &QPushButton::clicked, this, [this] { Executar([this] { btGerarGuiasClick(); }); });
+  connect(EnviosSemResposta, &QPushButton::clicked, this,
+          [this] { Executar([this] { ResolverEnviosSemResposta(); }); });
 
   TLoteEnvioModel* lotes = FDm.fdLoteEnvio();
   connect(lotes, &TLoteEnvioModel::AtualMudou, this, &TabLotesEnvio::LoteAtualMudou);
@@ -227,6 +234,29 @@ void TabLotesEnvio::ExibirGuiasDareSP(int idLote) {
   for (const TGuiaDareExibida& g : FDare.ExibirGuiasDareSP(idLote))
     FResultado.AdicionarGuiaRet(g.NumeroNf, g.SerieNf, QString(), g.Valor.ToDouble(), kCodEnvioDareSP,
                                 QString(), g.DestUf, g.SituacaoGuia);
+}
+
+void TabLotesEnvio::ResolverEnviosSemResposta() {
+  const std::vector<TTentativa> tentativas = FLotes.TentativasSemResposta();
+  if (tentativas.empty()) {
+    FDialogos.Informacao(QStringLiteral("Nenhum envio de lote está sem resposta."));
+    return;
+  }
+  for (const TTentativa& t : tentativas) {
+    QStringList notas;
+    for (const TNota& n : FDm.NotasPorId(t.Notas))
+      notas << QStringLiteral("%1/%2 %3").arg(n.NumeroNf, n.SerieNf, n.DestUf);
+    const QString texto =
+        QStringLiteral(
+            "O envio de %1 (%2, %3 nota(s): %4) ficou sem resposta e o portal pode tê-lo recebido.\n\n"
+            "Confira no portal. Se o lote NÃO estiver lá, as notas podem ser enviadas de novo.\n\n"
+            "O lote não chegou ao portal?")
+            .arg(t.DataHora.toString(QStringLiteral("dd/MM/yyyy HH:mm")), t.Servico)
+            .arg(t.Notas.size())
+            .arg(notas.join(QStringLiteral(", ")));
+    if (FDialogos.Confirmar(texto, QStringLiteral("Envio sem resposta")))
+      FLotes.MarcarNaoChegouAoPortal(t.Id);
+  }
 }
 
 }  // namespace quarvo

@@ -42,6 +42,9 @@ class TabLotesEnvio : public QWidget {
   bool ConsultarLote(int idLote);
   // Lists the notes of a DARE-SP lot in the returned-guides grid.
   void ExibirGuiasDareSP(int idLote);
+  // Goes through the sends left without an answer; each one the user has
+  // checked is not on the portal stops holding its notes back.
+  void ResolverEnviosSemResposta();
 
   QLineEdit* edNumLote;
   QDateEdit* edDataIniLote;
@@ -50,6 +53,7 @@ class TabLotesEnvio : public QWidget {
   QPushButton* btConsLote;
   QPushButton* btGerarGuias;
   QPushButton* btProcXmlRes;
+  QPushButton* EnviosSemResposta;
   QTableView* dbgGuiaRet;
   QPlainTextEdit* DBMemo1;
 

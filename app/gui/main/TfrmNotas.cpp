@@ -143,6 +143,12 @@ void TfrmNotas::ConfigurarComponente() { FLotes->Configurar(); }
 void TfrmNotas::btEnviarLoteClick() {
   // The guide tab has checked that a note is marked.
   if (MotorOcupado()) return;
+  const std::vector<int> ids = FDm.fdNotas()->IdsSelecionados();
+  // A note an earlier lot may have taken to the portal goes again only when the user says so.
+  const std::vector<TNotaSemResposta> semResposta = FLotes->NotasSemResposta(ids);
+  if (!semResposta.empty() && !FDialogos.Confirmar(MensagemNotasSemResposta(semResposta) +
+                                                   QStringLiteral("\n\nEnviar estas notas mesmo assim?")))
+    return;
   FLog->clear();
   QPushButton* bt = FTabGeracao->btEnviarLote;
   bt->setEnabled(false);
@@ -151,8 +157,8 @@ void TfrmNotas::btEnviarLoteClick() {
     bt->setEnabled(true);
     QGuiApplication::restoreOverrideCursor();
   });
-  const TEnvioLote envio = FLotes->Enviar(
-      FDm.fdNotas()->IdsSelecionados(), FTabGeracao->Selecao().DadosEmitente(), FTabGeracao->cbUfs->Texto());
+  const TEnvioLote envio = FLotes->Enviar(ids, FTabGeracao->Selecao().DadosEmitente(),
+                                          FTabGeracao->cbUfs->Texto(), !semResposta.empty());
   if (envio.IdLote > 0) {
     if (envio.DareSP)
       FTabLotes->ExibirGuiasDareSP(envio.IdLote);

@@ -47,8 +47,8 @@ THttpResp EnviarRequisicaoDare(const TEnderecoDare& endereco, const QString& cor
                    .arg(motivo, pastaCA);
     else if (zelt::ErroDeTimeout(resp.CodigoErro))
       motivo = QStringLiteral("o serviço não respondeu em 60 segundos");
-    throw std::runtime_error(
-        QStringLiteral("Falha na comunicação com o serviço DARE-SP: %1").arg(motivo).toStdString());
+    throw EComunicacaoDare(QStringLiteral("Falha na comunicação com o serviço DARE-SP: %1").arg(motivo),
+                           resp.CorpoEnviado);
   }
   THttpResp r;
   r.RespStr = QString::fromUtf8(resp.Corpo.data(), static_cast<qsizetype>(resp.Corpo.size()));

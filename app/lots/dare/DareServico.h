@@ -2,6 +2,7 @@
 // The DARE-SP REST service: its address and key per environment, and the one
 // POST of a lot.
 #include <QString>
+#include <stdexcept>
 
 namespace quarvo {
 
@@ -23,9 +24,17 @@ struct THttpResp {
   int ErrorCode = 0;
 };
 
+// A network failure of the lot's POST, with whether its body may have reached the service.
+class EComunicacaoDare : public std::runtime_error {
+ public:
+  EComunicacaoDare(const QString& mensagem, bool corpoEnviado)
+      : std::runtime_error(mensagem.toStdString()), CorpoEnviado(corpoEnviado) {}
+  bool CorpoEnviado;
+};
+
 // Posts the body (UTF-8) with the "api-key" and "Content-Type" headers and a
 // 60000 ms response time-out. HTTP error statuses come back as statuses; a
-// network failure raises std::runtime_error with a message for the user. The
+// network failure raises EComunicacaoDare with a message for the user. The
 // server certificate is verified (system authorities plus `pastaCA`).
 THttpResp EnviarRequisicaoDare(const TEnderecoDare& endereco, const QString& corpo, const QString& pastaCA);
 

@@ -9,6 +9,7 @@
 #include "data/TNotasModel.h"
 #include "data/TdmPrinc.h"
 #include "lots/NotaGuia.h"
+#include "lots/RegistroTentativa.h"
 #include "lots/ServicoLotes.h"
 #include "lots/dare/DareJson.h"
 #include "lots/dare/DarePastas.h"
@@ -124,27 +125,45 @@ int TLoteDareSP::EnviarLoteDareSP(const TDadosEmitente& emitente) {
   return EnviarLoteDareSP(emitente, NotasMarcadas(*FDm.fdNotas()));
 }
 
-int TLoteDareSP::EnviarLoteDareSP(const TDadosEmitente& emitente, const std::vector<TNota>& notas) {
+int TLoteDareSP::EnviarLoteDareSP(const TDadosEmitente& emitente, const std::vector<TNota>& notas,
+                                  TRegistroTentativa* tentativa) {
   int resultado = 0;
   FDesfecho = TDesfechoEnvio::Recusado;
   FCodAmbiente = FDm.getCodAmbiente();
   const nlohmann::ordered_json corpo = MontarLoteDare(emitente, notas);
+  const QString texto = QString::fromStdString(corpo.dump());
+  // On record before anything leaves; a failure to write it sends nothing.
+  if (tentativa) tentativa->Iniciar(texto.toUtf8());
+  // Once the body may have been delivered, an unread or unexpected reply leaves the attempt in doubt.
+  TEstadoTentativa estado = TEstadoTentativa::FalhouAntes;
+  QString obs;
   Log(QStringLiteral("Enviando Lote Dare - SP..."));
   try {
-    const THttpResp resp = EnviarRequisicaoDare(EnderecoServicoDare(FDm, FCodAmbiente),
-                                                QString::fromStdString(corpo.dump()), PastaCA());
+    THttpResp resp;
+    try {
+      resp = EnviarRequisicaoDare(EnderecoServicoDare(FDm, FCodAmbiente), texto, PastaCA());
+    } catch (const EComunicacaoDare& e) {
+      if (e.CorpoEnviado) estado = TEstadoTentativa::EmDuvida;
+      throw;
+    }
+    estado = TEstadoTentativa::EmDuvida;
     if (resp.StatusCode != 200) {
+      // The service answered with an error status: nothing was issued.
+      estado = TEstadoTentativa::Recusado;
+      obs = QStringLiteral("Cód. Status: ") + QString::number(resp.StatusCode);
       Log(kErro);
       Log(QStringLiteral("Cód. Status: ") + QString::number(resp.StatusCode));
       if (resp.StatusCode == 500) {
         Log(QStringLiteral("Erro 500 é falha de conexão tente novamente."));
         FDesfecho = TDesfechoEnvio::FalhaAmbiente;
       }
+      if (tentativa) tentativa->Concluir(estado, std::nullopt, obs);
       return 0;
     }
     Log(QStringLiteral("Processando retorno do Lote Dare - SP..."));
     const nlohmann::json retorno = nlohmann::json::parse(resp.RespStr.toStdString(), nullptr, false);
-    if (retorno.is_discarded() || !retorno.is_object()) return 0;
+    if (retorno.is_discarded() || !retorno.is_object())
+      throw std::runtime_error("a resposta do serviço DARE-SP não pôde ser lida.");
     if (!retorno.contains("erro")) throw std::runtime_error("Value 'erro' not found");
     const nlohmann::json& erro = retorno.at("erro");
     const bool ok = erro.is_object() && erro.contains("estaOk") && erro.at("estaOk").is_boolean() &&
@@ -152,17 +171,36 @@ int TLoteDareSP::EnviarLoteDareSP(const TDadosEmitente& emitente, const std::vec
     if (!ok) {
       const nlohmann::json mensagens =
           erro.is_object() && erro.contains("mensagens") ? erro.at("mensagens") : nlohmann::json::array();
-      if (!mensagens.empty()) Log(kErro);
-      for (const auto& m : mensagens) Log(m.is_string() ? QString::fromStdString(m.get<std::string>()) : QString::fromStdString(m.dump()));
+      estado = TEstadoTentativa::Recusado;
+      Log(kErro);
+      if (mensagens.empty()) {
+        // A refusal that names no reason says so, and the notes stay as they were.
+        obs = QStringLiteral("O serviço DARE-SP recusou o lote sem informar o motivo.");
+        Log(obs);
+        if (tentativa) tentativa->Concluir(estado, std::nullopt, obs);
+        return 0;
+      }
+      for (const auto& m : mensagens) {
+        const QString linha =
+            m.is_string() ? QString::fromStdString(m.get<std::string>()) : QString::fromStdString(m.dump());
+        Log(linha);
+        if (obs.isEmpty()) obs = linha;
+      }
+      if (tentativa) tentativa->Concluir(estado, std::nullopt, obs.left(400));
       GravarSituacaoDare(0, QStringLiteral("1"));
       return 0;
     }
+    // Without the items the service issued, nothing can be recorded: the notes stay as they were.
+    if (!retorno.contains("itensParaGeracao") || !retorno.at("itensParaGeracao").is_array())
+      throw std::runtime_error("a resposta do serviço DARE-SP não traz \"itensParaGeracao\".");
 
     QDateTime agora = QtClock::Now();
     const int idLote = FDm.GravarLoteEnvio(agora, FCodAmbiente, kCodEnvioDareSP, FDm.getNumReciboDareSP());
     resultado = idLote;
     FDesfecho = TDesfechoEnvio::Gravado;
-    const nlohmann::json itens = retorno.contains("itensParaGeracao") ? retorno.at("itensParaGeracao") : nlohmann::json::array();
+    estado = TEstadoTentativa::Recebido;
+    if (tentativa) tentativa->Concluir(estado, idLote);
+    const nlohmann::json& itens = retorno.at("itensParaGeracao");
     int n = 0;
     for (const auto& item : itens) {
       AtualizarItemDare(n++, item);
@@ -180,7 +218,10 @@ int TLoteDareSP::EnviarLoteDareSP(const TDadosEmitente& emitente, const std::vec
     if (resultado == 0) FDesfecho = TDesfechoEnvio::FalhaAmbiente;
     Log(kErro);
     Log(QStringLiteral("Erro: ") + QString::fromUtf8(e.what()));
+    obs = QString::fromUtf8(e.what()).left(400);
   }
+  if (tentativa && tentativa->Estado() == TEstadoTentativa::Enviando)
+    tentativa->Concluir(estado, std::nullopt, obs);
   return resultado;
 }
 

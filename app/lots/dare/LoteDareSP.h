@@ -15,6 +15,7 @@
 namespace quarvo {
 
 class TdmPrinc;
+class TRegistroTentativa;
 class IDialogService;
 struct TNota;
 
@@ -34,7 +35,10 @@ class TLoteDareSP {
   // The id of the recorded lot, or 0 when none was recorded; the marked notes of fdNotas.
   int EnviarLoteDareSP(const TDadosEmitente& emitente);
   // The same for the notes given.
-  int EnviarLoteDareSP(const TDadosEmitente& emitente, const std::vector<TNota>& notas);
+  // With `tentativa`, the attempt is on record before the request leaves and
+  // ends "recebido", "recusado", "falhou-antes" or "em-duvida".
+  int EnviarLoteDareSP(const TDadosEmitente& emitente, const std::vector<TNota>& notas,
+                       TRegistroTentativa* tentativa = nullptr);
   // How the last EnviarLoteDareSP ended: a connection failure (status 500,
   // no answer, a file that could not be written) is the environment's, any
   // other refusal the service's.

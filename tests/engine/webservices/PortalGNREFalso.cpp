@@ -62,6 +62,13 @@ void TPortalGNREFalso::DefinirRecibo(int codigo, const std::string& descricao, c
   FNumeroRecibo = numero;
 }
 
+void TPortalGNREFalso::DefinirTempoRecepcao(int atrasoMs, int pedacos, int intervaloMs) {
+  std::lock_guard trava(FMutex);
+  FAtrasoRecepcao = atrasoMs;
+  FPedacosRecepcao = pedacos;
+  FIntervaloRecepcao = intervaloMs;
+}
+
 void TPortalGNREFalso::DefinirResultados(const std::vector<int>& codigos) {
   std::lock_guard trava(FMutex);
   FResultados = codigos;
@@ -161,6 +168,9 @@ TRespostaTeste TPortalGNREFalso::Atender(const TRequisicaoRecebida& req) {
   std::lock_guard trava(FMutex);
   if (req.Caminho == kCaminhoRecepcao) {
     r.Corpo = RespostaRecibo(FCodigoRecibo, FDescricaoRecibo, FNumeroRecibo);
+    r.AtrasoMs = FAtrasoRecepcao;
+    r.Pedacos = FPedacosRecepcao;
+    r.IntervaloMs = FIntervaloRecepcao;
   } else if (req.Caminho == kCaminhoResultado) {
     const int codigo = FResultados.empty() ? 402 : FResultados[std::min(FConsultas, FResultados.size() - 1)];
     ++FConsultas;

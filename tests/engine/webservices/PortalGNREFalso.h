@@ -37,6 +37,9 @@ class TPortalGNREFalso {
   // One code per result query, in order; the last one repeats.
   void DefinirResultados(const std::vector<int>& codigos);
   void DefinirGuias(const std::vector<TGuiaProcessada>& guias, const std::string& pdf = "");
+  // How the lot reception answers: after `atrasoMs` of silence once the lot
+  // is read, then in `pedacos` pieces `intervaloMs` apart (0: all at once).
+  void DefinirTempoRecepcao(int atrasoMs, int pedacos = 0, int intervaloMs = 0);
   // Layout 1.00: the processed lot's result as fixed-width text records.
   void DefinirResultadoTexto(const std::string& texto);
 
@@ -66,6 +69,7 @@ class TPortalGNREFalso {
   std::vector<TGuiaProcessada> FGuias;
   std::string FPdfBase64;
   std::string FResultadoTexto;
+  int FAtrasoRecepcao = 0, FPedacosRecepcao = 0, FIntervaloRecepcao = 0;
   std::vector<std::string> FRespostasResultado;
   quarvo::teste::TServidorTeste FServidor;  // last: its thread calls Atender
 };

@@ -177,12 +177,13 @@ TEST_F(LoteDareSPTest, Status500NaoGravaNada) {
   EXPECT_EQ(Situacao(1), "/0");
 }
 
-TEST_F(LoteDareSPTest, RecusaSemMensagensMarcaAsNotasComoNaoProcessadas) {
+TEST_F(LoteDareSPTest, RecusaSemMensagensDizOErroENaoMudaAsNotas) {
   resposta.Corpo = R"({"erro":{"estaOk":false,"mensagens":[]}})";
   EXPECT_EQ(lote->EnviarLoteDareSP(emitente), 0);
-  EXPECT_EQ(log.size(), 2);
-  EXPECT_EQ(Situacao(1), "1/0");
-  EXPECT_EQ(Situacao(3), "1/0");
+  EXPECT_EQ(log.mid(2),
+            (QStringList{"*** ERRRO ***", "O serviço DARE-SP recusou o lote sem informar o motivo."}));
+  EXPECT_EQ(Situacao(1), "/0");
+  EXPECT_EQ(Situacao(3), "/0");
   EXPECT_EQ(Contar("LOTE_ENVIO"), 0);
 
   resposta.Corpo = R"({"erro":{"mensagens":["Falha na geração do Dare.","Código: 1"]}})";
