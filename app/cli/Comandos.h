@@ -21,6 +21,11 @@ int ComandoNotas(const TArgumentos& a, TSessaoCli& s);
 int ComandoEnviar(const TArgumentos& a, TSessaoCli& s);
 int ComandoConsultar(const TArgumentos& a, TSessaoCli& s);
 int ComandoGuias(const TArgumentos& a, TSessaoCli& s);
+int ComandoCertificadosImportar(const TArgumentos& a, TSessaoCli& s);
+int ComandoCertificadosListar(const TArgumentos& a, TSessaoCli& s);
+int ComandoCertificadosUsar(const TArgumentos& a, TSessaoCli& s);
+int ComandoParametrosMostrar(const TArgumentos& a, TSessaoCli& s);
+int ComandoParametrosDefinir(const TArgumentos& a, TSessaoCli& s);
 
 // The filters of the selection tab, as "notas" and "enviar" take them.
 struct TFiltroNotas {
