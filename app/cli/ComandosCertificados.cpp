@@ -9,6 +9,7 @@
 #include "SaidaCli.h"
 #include "SessaoCli.h"
 #include "TabelaTexto.h"
+#include "config/SaudeCertificado.h"
 #include "core/QtClock.h"
 #include "data/TdmPrinc.h"
 #include "security/CofreSegredos.h"
@@ -24,18 +25,6 @@ std::unique_ptr<zelt::TDFeSSL> Repositorio() {
   auto ssl = std::make_unique<zelt::TDFeSSL>();
   ssl->SetSSLCryptLib(zelt::TSSLCryptLib::cryWinCrypt);
   return ssl;
-}
-
-QString Tipo(zelt::TSSLTipoCertificado t) {
-  switch (t) {
-    case zelt::TSSLTipoCertificado::tpcA1:
-      return QStringLiteral("A1");
-    case zelt::TSSLTipoCertificado::tpcA3:
-      return QStringLiteral("A3");
-    case zelt::TSSLTipoCertificado::tpcDesconhecido:
-      break;
-  }
-  return QStringLiteral("?");
 }
 
 zelt::TListaCertificados Listar(zelt::TDFeSSL& ssl) {
@@ -100,14 +89,14 @@ int ComandoCertificadosListar(const TArgumentos& a, TSessaoCli&) {
     const QString titular = QString::fromStdString(c.SubjectName());
     if (json) {
       arr.append(QJsonObject{{QStringLiteral("serie"), QString::fromStdString(c.NumeroSerie)},
-                             {QStringLiteral("tipo"), Tipo(c.Tipo)},
+                             {QStringLiteral("tipo"), TextoTipoCertificado(c.Tipo)},
                              {QStringLiteral("cnpj"), QString::fromStdString(c.CNPJ)},
                              {QStringLiteral("validoDe"), de},
                              {QStringLiteral("validoAte"), ate},
                              {QStringLiteral("titular"), titular}});
     } else {
-      tabela.Linha({QString::fromStdString(c.NumeroSerie), Tipo(c.Tipo), QString::fromStdString(c.CNPJ), de,
-                    ate, titular});
+      tabela.Linha({QString::fromStdString(c.NumeroSerie), TextoTipoCertificado(c.Tipo),
+                    QString::fromStdString(c.CNPJ), de, ate, titular});
     }
   }
   if (json) {

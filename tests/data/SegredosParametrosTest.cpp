@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QSqlQuery>
+#include <cstdlib>
 
 #include "SuiteDatabase.h"
 #include "config/ParametrosConfig.h"
 #include "data/Parametros.h"
 #include "data/TdmPrinc.h"
+#include "segredos/ChaveiroDesktop.h"
 #include "segredos/Segredos.h"
 
 using namespace quarvo;
@@ -57,6 +59,18 @@ TEST_F(SegredosParametrosTest, SenhaAntigaEmTextoEMovida) {
   EXPECT_FALSE(log.first().contains("senha-antiga"));
   // Once moved, nothing more to do.
   EXPECT_FALSE(MigrarSegredos(dm->Parametros(), {}));
+}
+
+TEST(ChaveiroDesktopTest, SemBarramentoFicaOArquivoCifrado) {
+  const QByteArray antes = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "");
+  EXPECT_EQ(ChaveiroDesktop(), nullptr);
+  // A bus address where nothing listens answers at once, without a keyring.
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nao/existe/bus");
+  EXPECT_EQ(ChaveiroDesktop(), nullptr);
+  qputenv("DBUS_SESSION_BUS_ADDRESS", antes);
+  if (std::system("command -v gnome-keyring-daemon >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "sem gnome-keyring-daemon: o chaveiro do desktop não é testado aqui";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "AmbienteSeguranca.h"
 #include "common/ArquivosPrivados.h"
+#include "security/DFeSSLHttpClass.h"
 
 namespace zelt::testing {
 namespace {
@@ -110,6 +111,22 @@ TEST_F(SegredosTest, ArquivoPrivadoNaoSegueLink) {
   EXPECT_EQ(Modo(Pasta / "link"), 0600u);
   std::filesystem::create_directory_symlink(Pasta, Pasta / "pasta-link");
   EXPECT_THROW(CriarPastaPrivada((Pasta / "pasta-link").string()), std::runtime_error);
+}
+
+TEST_F(SegredosTest, ChaveDoClienteSoDuranteATroca) {
+  Ssl->SetDadosPFX(P().Pfx(P().Cliente));
+  Ssl->SetSenha(kSenha);
+  TServidorTeste srv(Tls(true), [](const TRequisicaoRecebida& q) {
+    return TRespostaTeste{200, "", {}, q.SujeitoCliente.empty() ? "<sem-cliente/>" : "<ok/>"};
+  });
+  std::string lote = "<lote/>";
+  EXPECT_EQ(Ssl->Enviar(lote, srv.Url("/"), "acao"), "<ok/>");
+  // After the exchange the transport keeps no hold on the key.
+  EXPECT_FALSE(Ssl->SSLHttpClass().Configuracao().Certificado.ConfigurarSsl);
+  // A second exchange presents it again from the loaded certificate.
+  EXPECT_EQ(Ssl->Enviar(lote, srv.Url("/"), "acao"), "<ok/>");
+  Ssl->DescarregarCertificado();
+  EXPECT_FALSE(Ssl->CertificadoLido());
 }
 
 TEST_F(SegredosTest, PrazoDaThreadParaATransferenciaELiberaATrava) {
