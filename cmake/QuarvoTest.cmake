@@ -25,6 +25,7 @@ function(quarvo_add_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8;TZ=America/Sao_Paulo"
+    # Per-user folders of the test's own, and never the desktop's keyring.
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8;TZ=America/Sao_Paulo;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/tests/usuario/${name}/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/tests/usuario/${name}/dados;DBUS_SESSION_BUS_ADDRESS="
     TIMEOUT 600)
 endfunction()

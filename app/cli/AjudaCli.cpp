@@ -38,6 +38,20 @@ const TAjuda kAjudas[] = {
     {"guias", "guias LOTE --pdf ARQUIVO",
      "Grava em ARQUIVO as guias do lote: as guias GNRE processadas com sucesso, num só PDF, ou os\n"
      "PDFs do lote DARE-SP (com mais de um, ARQUIVO_1.pdf, ARQUIVO_2.pdf, ...)."},
+    {"certificados",
+     "certificados importar ARQUIVO.pfx [--senha-arquivo F]\n"
+     "       certificados listar [--json]\n"
+     "       certificados usar SERIE",
+     "importar: guarda o certificado A1 no repositório do usuário, cifrado; a senha do PFX vem do\n"
+     "arquivo F (primeira linha), da variável QUARVO_SENHA_PFX ou, com --interativo, do terminal.\n"
+     "listar: os certificados do repositório e dos tokens (titular, CNPJ, validade, A1/A3, série).\n"
+     "usar: passa a assinar e enviar com o certificado de número de série SERIE."},
+    {"parametros",
+     "parametros mostrar [GRUPO] [--json]\n"
+     "       parametros definir GRUPO NOME VALOR",
+     "mostrar: os parâmetros gravados (de GRUPO, ou todos); senhas aparecem só como \"(guardada)\".\n"
+     "definir: grava um parâmetro conhecido, recusando nomes desconhecidos e valores do tipo errado;\n"
+     "senhas vão para o chaveiro do usuário (ou o arquivo cifrado na pasta de configuração)."},
     {"versao", "versao", "Mostra a versão do programa."},
 };
 
@@ -90,7 +104,7 @@ QString TextoAjuda() {
 
 QString TextoAjudaComando(const QString& comando) {
   for (const TAjuda& a : kAjudas)
-    if (comando == QLatin1String(a.comando))
+    if (comando.section(QLatin1Char(' '), 0, 0) == QLatin1String(a.comando))
       return QStringLiteral("Uso: Quarvo_GNRE ") + QString::fromUtf8(a.sinopse) + QStringLiteral("\n\n") +
              QString::fromUtf8(a.descricao) + QStringLiteral("\n\n") + QString::fromUtf8(kComuns);
   return {};

@@ -58,7 +58,7 @@ TArgumentos AnalisarArgumentos(const QStringList& args, const TDefinicaoComando&
     }
   }
   if (a.Marcadores.contains(QStringLiteral("help"))) return a;
-  if (a.Posicionais.size() < def.Posicionais.size())
+  if (a.Posicionais.size() < def.Posicionais.size() - def.PosicionaisOpcionais)
     uso(QStringLiteral("Falta o argumento %1.").arg(def.Posicionais.at(a.Posicionais.size())));
   if (a.Posicionais.size() > def.Posicionais.size())
     uso(QStringLiteral("Argumento a mais: %1.").arg(a.Posicionais.at(def.Posicionais.size())));

@@ -17,6 +17,7 @@ struct TDefinicaoComando {
   QStringList OpcoesComValor;   // without the leading "--"
   QStringList Marcadores;       // flags, without the leading "--"
   QStringList Obrigatorias;     // options with a value that must be given
+  int PosicionaisOpcionais = 0;  // how many of the last positionals may be left out
 };
 
 struct TArgumentos {

@@ -23,6 +23,11 @@ int ComandoConsultar(const TArgumentos& a, TSessaoCli& s);
 // "tentativas": the send attempts in doubt, and marking one as never having reached the portal.
 int ComandoTentativas(const TArgumentos& a, TSessaoCli& s);
 int ComandoGuias(const TArgumentos& a, TSessaoCli& s);
+int ComandoCertificadosImportar(const TArgumentos& a, TSessaoCli& s);
+int ComandoCertificadosListar(const TArgumentos& a, TSessaoCli& s);
+int ComandoCertificadosUsar(const TArgumentos& a, TSessaoCli& s);
+int ComandoParametrosMostrar(const TArgumentos& a, TSessaoCli& s);
+int ComandoParametrosDefinir(const TArgumentos& a, TSessaoCli& s);
 
 // The filters of the selection tab, as "notas" and "enviar" take them.
 struct TFiltroNotas {

@@ -151,11 +151,6 @@ auto ComConfiguracao(F chamada) {
   }
 }
 
-void EscreverJson(const QJsonValue& v) {
-  const QJsonDocument d = v.isArray() ? QJsonDocument(v.toArray()) : QJsonDocument(v.toObject());
-  Resultado(QString::fromUtf8(d.toJson(QJsonDocument::Indented)).trimmed());
-}
-
 }  // namespace
 
 int ComandoEnviar(const TArgumentos& a, TSessaoCli& s) {

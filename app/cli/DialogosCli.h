@@ -44,11 +44,11 @@ class TDialogosCli : public IDialogService {
   // Questions that went unanswered because no option answered them.
   const QStringList& Recusadas() const { return FRecusadas; }
   void LimparMensagens();
+  // Reads one line from the terminal; `oculto` hides what is typed.
+  static std::optional<QString> LerLinha(const QString& pergunta, bool oculto);
 
  private:
   void Recusar(const QString& pergunta, const QString& opcao);
-  // Reads one line from the terminal; `oculto` hides what is typed.
-  static std::optional<QString> LerLinha(const QString& pergunta, bool oculto);
 
   TRespostasCli FRespostas;
   QStringList FAvisos, FErros, FRecusadas;

@@ -30,7 +30,17 @@ TExecutor Executor(const QString& comando) {
   if (comando == QLatin1String("consultar")) return &ComandoConsultar;
   if (comando == QLatin1String("tentativas")) return &ComandoTentativas;
   if (comando == QLatin1String("guias")) return &ComandoGuias;
+  if (comando == QLatin1String("certificados importar")) return &ComandoCertificadosImportar;
+  if (comando == QLatin1String("certificados listar")) return &ComandoCertificadosListar;
+  if (comando == QLatin1String("certificados usar")) return &ComandoCertificadosUsar;
+  if (comando == QLatin1String("parametros mostrar")) return &ComandoParametrosMostrar;
+  if (comando == QLatin1String("parametros definir")) return &ComandoParametrosDefinir;
   return nullptr;
+}
+
+// "certificados" and "parametros" take an action word: "certificados listar".
+bool TemAcoes(const QString& comando) {
+  return comando == QLatin1String("certificados") || comando == QLatin1String("parametros");
 }
 
 TRespostasCli Respostas(const TArgumentos& a) {
@@ -43,7 +53,7 @@ TRespostasCli Respostas(const TArgumentos& a) {
   return r;
 }
 
-int Executar(const QString& comando, const QStringList& resto) {
+int Executar(QString comando, QStringList resto) {
   if (EhAjuda(comando)) {
     Resultado(TextoAjuda());
     return csConcluido;
@@ -52,7 +62,13 @@ int Executar(const QString& comando, const QStringList& resto) {
     Resultado(TextoVersao());
     return csConcluido;
   }
+  if (TemAcoes(comando) && !resto.isEmpty() && !resto.first().startsWith(QLatin1Char('-')))
+    comando += QLatin1Char(' ') + resto.takeFirst();
   const TExecutor executor = Executor(comando);
+  if (TemAcoes(comando) && !resto.isEmpty() && EhAjuda(resto.first())) {
+    Resultado(TextoAjudaComando(comando));
+    return csConcluido;
+  }
   if (!executor) {
     Progresso(QStringLiteral("Comando desconhecido: %1. Veja \"Quarvo_GNRE --help\".").arg(comando));
     return csUso;
@@ -90,6 +106,13 @@ TDefinicaoComando DefinicaoComando(const QString& nome) {
   if (nome == QLatin1String("consultar")) return {nome, {QStringLiteral("LOTE")}, {}, {}, {}};
   if (nome == QLatin1String("guias"))
     return {nome, {QStringLiteral("LOTE")}, {QStringLiteral("pdf")}, {}, {QStringLiteral("pdf")}};
+  if (nome == QLatin1String("certificados importar"))
+    return {nome, {QStringLiteral("ARQUIVO")}, {QStringLiteral("senha-arquivo")}, {}, {}};
+  if (nome == QLatin1String("certificados listar")) return {nome, {}, {}, {}, {}};
+  if (nome == QLatin1String("certificados usar")) return {nome, {QStringLiteral("SERIE")}, {}, {}, {}};
+  if (nome == QLatin1String("parametros mostrar")) return {nome, {QStringLiteral("GRUPO")}, {}, {}, {}, 1};
+  if (nome == QLatin1String("parametros definir"))
+    return {nome, {QStringLiteral("GRUPO"), QStringLiteral("NOME"), QStringLiteral("VALOR")}, {}, {}, {}};
   return {};
 }
 

@@ -1,5 +1,8 @@
 #include "SaidaCli.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cstdio>
 
 namespace quarvo::cli {
@@ -20,6 +23,11 @@ QString LinhasTerminal(QString texto) {
   texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return texto;
+}
+
+void EscreverJson(const QJsonValue& v) {
+  const QJsonDocument d = v.isArray() ? QJsonDocument(v.toArray()) : QJsonDocument(v.toObject());
+  Resultado(QString::fromUtf8(d.toJson(QJsonDocument::Indented)).trimmed());
 }
 
 }  // namespace quarvo::cli

@@ -1,6 +1,7 @@
 #pragma once
 // What a command prints: results on standard output, progress and messages
 // on standard error, both UTF-8, and the exit codes every command shares.
+#include <QJsonValue>
 #include <QString>
 #include <stdexcept>
 
@@ -26,6 +27,8 @@ class EFimComando : public std::runtime_error {
 
 // One line (a line end is added) on standard output.
 void Resultado(const QString& linha);
+// A JSON array or object, indented, on standard output.
+void EscreverJson(const QJsonValue& v);
 // One line on standard error.
 void Progresso(const QString& linha);
 // Texts of the data module and workflows use CR or CR LF between lines.

@@ -2,6 +2,7 @@
 
 #include "common/UFs.h"
 #include "data/TdmPrinc.h"
+#include "segredos/Segredos.h"
 #include "services/GeralConf.h"
 
 namespace quarvo {
@@ -33,7 +34,7 @@ TParametrosConfig TParametrosConfig::Carregar(const TdmPrinc& dm) {
   };
 
   p.Caminho = texto(kCertificado, "Caminho");
-  p.Senha = texto(kCertificado, "Senha");
+  p.Senha = ResolverSegredo(texto(kCertificado, "Senha"));
   p.NumSerie = texto(kCertificado, "NumSerie");
   p.SSLLib = inteiro(kCertificado, "SSLLib", 0);
   p.CryptLib = inteiro(kCertificado, "CryptLib", 0);
@@ -63,7 +64,7 @@ TParametrosConfig TParametrosConfig::Carregar(const TdmPrinc& dm) {
   p.ProxyHost = texto(kProxy, "Host");
   p.ProxyPorta = texto(kProxy, "Porta");
   p.ProxyUser = texto(kProxy, "User");
-  p.ProxyPass = texto(kProxy, "Pass");
+  p.ProxyPass = ResolverSegredo(texto(kProxy, "Pass"));
 
   p.ArqSalvar = booleano(kArquivos, "Salvar", false);
   p.PastaMensal = booleano(kArquivos, "PastaMensal", false);
@@ -85,7 +86,7 @@ void TParametrosConfig::Gravar(TdmPrinc& dm) const {
   g(kCertificado, "HttpLib", HttpLib);
   g(kCertificado, "XmlSignLib", XmlSignLib);
   g(kCertificado, "Caminho", Caminho);
-  g(kCertificado, "Senha", Senha);
+  g(kCertificado, "Senha", GuardarSegredo(kRefSenhaCertificado, Senha));
   g(kCertificado, "NumSerie", NumSerie);
 
   g(kGeral, "AtualizarXML", AtualizarXML);
@@ -111,7 +112,7 @@ void TParametrosConfig::Gravar(TdmPrinc& dm) const {
   g(kProxy, "Host", ProxyHost);
   g(kProxy, "Porta", ProxyPorta);
   g(kProxy, "User", ProxyUser);
-  g(kProxy, "Pass", ProxyPass);
+  g(kProxy, "Pass", GuardarSegredo(kRefSenhaProxy, ProxyPass));
 
   g(kArquivos, "Salvar", ArqSalvar);
   g(kArquivos, "PastaMensal", PastaMensal);

@@ -216,4 +216,16 @@ std::optional<QString> AvisoVencimento(const TSaudeCertificado& s) {
       .arg(quem, TextoPrazo(s.DiasRestantes), Data(s.ValidoAte));
 }
 
+QString TextoTipoCertificado(zelt::TSSLTipoCertificado tipo) {
+  switch (tipo) {
+    case zelt::TSSLTipoCertificado::tpcA1:
+      return QStringLiteral("A1");
+    case zelt::TSSLTipoCertificado::tpcA3:
+      return QStringLiteral("A3");
+    case zelt::TSSLTipoCertificado::tpcDesconhecido:
+      break;
+  }
+  return {};
+}
+
 }  // namespace quarvo

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "security/DadosCertificado.h"
+
 namespace quarvo {
 
 class TdmPrinc;
@@ -49,5 +51,7 @@ void ProcurarTokensDoSistema(bool procurar);
 QString TextoSaude(const TSaudeCertificado& saude);
 // The log line of a certificate that expires within 30 days (or has expired); empty otherwise.
 std::optional<QString> AvisoVencimento(const TSaudeCertificado& saude);
+// "A1" or "A3" as the certificate lists show it; empty when unknown.
+QString TextoTipoCertificado(zelt::TSSLTipoCertificado tipo);
 
 }  // namespace quarvo

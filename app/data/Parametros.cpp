@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <stdexcept>
 
+#include "segredos/Segredos.h"
+
 namespace quarvo {
 namespace {
 
@@ -69,7 +71,7 @@ QString TParametros::CodAmbiente() const {
 
 TConfigCertificado TParametros::Certificado() const {
   const QString g = QStringLiteral("Certificado");
-  return {Ler(g, QStringLiteral("Caminho"), {}), Ler(g, QStringLiteral("Senha"), {}),
+  return {Ler(g, QStringLiteral("Caminho"), {}), ResolverSegredo(Ler(g, QStringLiteral("Senha"), {})),
           Ler(g, QStringLiteral("NumSerie"), {})};
 }
 

@@ -19,6 +19,7 @@
 #include "common/Clock.h"
 #include "core/DialogService.h"
 #include "core/QtClock.h"
+#include "segredos/Segredos.h"
 
 namespace quarvo {
 namespace {
@@ -51,6 +52,13 @@ void TdmPrinc::DataModuleCreate() {
     AbrirEmitente();
     AbrirEmitenteUf();
     FParametros->Abrir();
+    InstalarCofreSegredos();
+    try {
+      MigrarSegredos(*FParametros, [this](const QString& l) { GravarLog(l); });
+    } catch (const std::exception& e) {
+      GravarLog(QStringLiteral("Senhas não movidas para o cofre de segredos: ") +
+                QString::fromStdString(e.what()));
+    }
     AbrirLoteEnvio(QtClock::Today(), getCodAmbiente(), QString());
   } catch (const std::exception& e) {
     FDialogos.Erro(QString::fromStdString(e.what()));

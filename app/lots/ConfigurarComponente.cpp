@@ -5,6 +5,7 @@
 
 #include "data/Parametros.h"
 #include "data/TdmPrinc.h"
+#include "segredos/Segredos.h"
 #include "services/Configuracoes.h"
 
 namespace quarvo {
@@ -102,7 +103,7 @@ void ConfigurarComponente(const TdmPrinc& dm, zelt::TConfiguracoesGNRE& conf, co
   ws.SetProxyHost(Std(dm.getParam(kProxy, QStringLiteral("Host"), {})));
   ws.SetProxyPort(Std(dm.getParam(kProxy, QStringLiteral("Porta"), {})));
   ws.SetProxyUser(Std(dm.getParam(kProxy, QStringLiteral("User"), {})));
-  ws.SetProxyPass(Std(dm.getParam(kProxy, QStringLiteral("Pass"), {})));
+  ws.SetProxyPass(Std(ResolverSegredo(dm.getParam(kProxy, QStringLiteral("Pass"), {}))));
 
   const int sslType = dm.getParamInt(kWebService, QStringLiteral("SSLType"), 0);
   if (ssl.SetSSLType && sslType >= 0 && sslType <= zelt::UltimoOrdinal<zelt::TSSLType>())

@@ -328,13 +328,13 @@ THttpResposta ExecutarHttp(const THttpRequisicao& req) {
   curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &ctx);
 
   if (!req.CertificadoPem.empty()) {
-    curl_blob cert{const_cast<char*>(req.CertificadoPem.data()), req.CertificadoPem.size(),
-                   CURL_BLOB_COPY};
+    curl_blob cert{const_cast<char*>(req.CertificadoPem.data()), req.CertificadoPem.size(), CURL_BLOB_NOCOPY};
     curl_easy_setopt(c, CURLOPT_SSLCERTTYPE, "PEM");
     curl_easy_setopt(c, CURLOPT_SSLCERT_BLOB, &cert);
   }
   if (!req.ChavePem.empty()) {
-    curl_blob chave{const_cast<char*>(req.ChavePem.data()), req.ChavePem.size(), CURL_BLOB_COPY};
+    // Not copied: the caller's text is the only copy, and the caller wipes it.
+    curl_blob chave{const_cast<char*>(req.ChavePem.data()), req.ChavePem.size(), CURL_BLOB_NOCOPY};
     curl_easy_setopt(c, CURLOPT_SSLKEYTYPE, "PEM");
     curl_easy_setopt(c, CURLOPT_SSLKEY_BLOB, &chave);
   }

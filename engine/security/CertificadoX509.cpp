@@ -6,6 +6,7 @@
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
 #include <openssl/provider.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -293,11 +294,31 @@ std::string TCertificadoX509::CertificadoPem() const {
   return TextoBio(bio.get());
 }
 
-std::string TCertificadoX509::ChavePem() const {
-  if (!FChave) return "";
-  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
-  PEM_write_bio_PrivateKey(bio.get(), FChave, nullptr, nullptr, 0, nullptr, nullptr);
-  return TextoBio(bio.get());
+std::function<bool(void* sslCtx)> TCertificadoX509::ConfiguradorSsl() const {
+  struct TReferencias {
+    X509* Cert = nullptr;
+    EVP_PKEY* Chave = nullptr;
+    std::vector<X509*> Cadeia;
+    ~TReferencias() {
+      X509_free(Cert);
+      EVP_PKEY_free(Chave);  // the last reference clears the key's material
+      for (X509* c : Cadeia) X509_free(c);
+    }
+  };
+  auto refs = std::make_shared<TReferencias>();
+  if (X509_up_ref(FCert) == 1) refs->Cert = FCert;
+  if (FChave && EVP_PKEY_up_ref(FChave) == 1) refs->Chave = FChave;
+  for (X509* c : FCadeia->Certs)
+    if (X509_up_ref(c) == 1) refs->Cadeia.push_back(c);
+  return [refs](void* sslCtx) {
+    auto* ctx = static_cast<SSL_CTX*>(sslCtx);
+    if (!refs->Cert || !refs->Chave) return false;
+    if (SSL_CTX_use_certificate(ctx, refs->Cert) != 1 || SSL_CTX_use_PrivateKey(ctx, refs->Chave) != 1)
+      return false;
+    for (X509* c : refs->Cadeia)
+      if (SSL_CTX_add1_chain_cert(ctx, c) != 1) return false;
+    return true;
+  };
 }
 
 std::string TCertificadoX509::ParaPFX(const std::string& senha) const {

@@ -2,6 +2,7 @@
 // A certificate held in memory with OpenSSL: the certificate, its chain and,
 // when it came with one, its private key. Kept out of the public headers so
 // no OpenSSL header leaks out of the security folder's sources.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,7 +32,9 @@ class TCertificadoX509 {
   bool TemChave() const { return FChave != nullptr; }
 
   std::string CertificadoPem() const;  // certificate followed by its chain
-  std::string ChavePem() const;        // unencrypted PKCS#8; empty without a key
+  // A hook that puts the certificate, its chain and its key on an SSL_CTX;
+  // it holds references of its own, so the key lives until the hook goes.
+  std::function<bool(void* sslCtx)> ConfiguradorSsl() const;
   // PKCS#12 with key and chain protected by `senha`.
   std::string ParaPFX(const std::string& senha) const;
   // Every attribute except Tipo, which depends on where the key lives.

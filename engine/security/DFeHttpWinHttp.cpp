@@ -51,9 +51,11 @@ void TDFeHttpWinHttp::Execute() {
   try {
     FReqResp->Execute();
   } catch (...) {
+    FReqResp->LiberarCertificado();
     copiarCodigos();
     throw;
   }
+  FReqResp->LiberarCertificado();
   copiarCodigos();
   DataResp = FReqResp->DataResp;
   HeaderResp = FReqResp->HeaderResp;

@@ -56,8 +56,7 @@ bool TDFeOpenSSL::CarregarCertificadoPublico(const std::string& DadosX509Base64)
 TCertificadoCliente TDFeOpenSSL::CertificadoCliente() {
   if (!FCertificado || !FCertificado->TemChave()) return {};
   TCertificadoCliente c;
-  c.CertificadoPem = FCertificado->CertificadoPem();
-  c.ChavePem = FCertificado->ChavePem();
+  c.ConfigurarSsl = FCertificado->ConfiguradorSsl();
   return c;
 }
 

@@ -1,5 +1,6 @@
 #include "security/DFeSSL.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -297,7 +298,8 @@ std::string TDFeSSL::Enviar(std::string& ConteudoXML, const std::string& AURL, c
     estado->Pronto = true;
   }).detach();
 
-  const auto prazo = std::chrono::steady_clock::now() + std::chrono::seconds(FTimeOut / 1000);
+  // Whole seconds, at least one: a TimeOut below 1000 behaves as 1000.
+  const auto prazo = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(FTimeOut, 1000) / 1000);
   bool pronto = false;
   for (;;) {
     {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/ArquivosPrivados.h"
 #include "common/Clock.h"
 #include "common/Exceptions.h"
 
@@ -86,9 +87,13 @@ void TDFeSSLCryptClass::CarregarCertificadoDeURLPFX() {
   }
   if (lidoDoCache && cnpjAnterior != FDadosCertificado.CNPJ)
     throw EZeltDFeException(Formatar("CNPJ do Certificado obtido de %s é diferente do CNPJ atual", url));
+  // The cache holds the whole PFX: owner-only, never written through a link.
   if (!cache.empty()) {
-    std::ofstream f(cache, std::ios::binary | std::ios::trunc);
-    f.write(corpo.data(), static_cast<std::streamsize>(corpo.size()));
+    try {
+      GravarArquivoPrivado(cache, corpo);
+    } catch (const std::runtime_error&) {
+      throw EZeltDFeException("Não foi possível gravar o certificado obtido de " + url + " em " + cache);
+    }
   }
 }
 

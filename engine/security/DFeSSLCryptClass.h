@@ -12,9 +12,10 @@ namespace zelt {
 
 // What the transport needs to present the loaded certificate.
 struct TCertificadoCliente {
-  std::string CertificadoPem;  // certificate followed by its chain
-  std::string ChavePem;        // empty when the key stays on a token
-  std::function<bool(void* sslCtx)> ConfigurarSsl;  // sets up a key that stays on a token
+  // Sets the certificate, its chain and its key on the TLS context: the key
+  // is handed over as OpenSSL's key object (or stays on its token), never as
+  // text, and is released with the last copy of this hook.
+  std::function<bool(void* sslCtx)> ConfigurarSsl;
 };
 
 class TDFeSSLCryptClass {

@@ -1,5 +1,6 @@
 #include "security/DFeSSLHttpClass.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "common/Exceptions.h"
@@ -34,7 +35,8 @@ void TDFeSSLHttpClass::CapturarConfiguracao(bool AUsarCertificado) {
   FConf.ProxyPort = FpDFeSSL.ProxyPort();
   FConf.ProxyUser = FpDFeSSL.ProxyUser();
   FConf.ProxyPass = FpDFeSSL.ProxyPass();
-  FConf.TimeOut = FpDFeSSL.TimeOut();
+  // On the worker thread a TimeOut below 1000 behaves as 1000, as its deadline does.
+  FConf.TimeOut = FpDFeSSL.TimeOutPorThread() ? std::max(FpDFeSSL.TimeOut(), 1000) : FpDFeSSL.TimeOut();
   FConf.SSLType = FpDFeSSL.SSLType();
   FConf.PastasCA = FpDFeSSL.PastasCA();
   FConf.UsarCertificado = AUsarCertificado && FpDFeSSL.CertificadoLido();
@@ -65,6 +67,8 @@ std::string TDFeSSLHttpClass::Trocar(const std::string& ConteudoXML, const std::
   } catch (const std::exception&) {
     ok = false;
   }
+  // The client key is held for this exchange only.
+  FConf.Certificado = {};
   if (ok && AValidateReturnCode) ok = HTTPResultCode >= 200 && HTTPResultCode <= 202;
   if (!ok) {
     char buf[4096];

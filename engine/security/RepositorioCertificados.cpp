@@ -1,18 +1,15 @@
 #include "security/RepositorioCertificados.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <openssl/rand.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
+#include "common/ArquivosPrivados.h"
 #include "common/Exceptions.h"
 #include "security/CertificadoX509.h"
+#include "security/CofreSegredos.h"
 
 namespace zelt {
 
@@ -23,20 +20,11 @@ namespace {
 std::mutex gMutexRaiz;
 std::optional<std::string> gPastaRaiz;
 
-std::string PastaPessoal() {
-  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
-  return "";
-}
-
-std::string LerArquivo(const fs::path& caminho) {
-  std::ifstream f(caminho, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-// Creates the folder and its parents; the store folder itself is owner-only.
-void CriarPastaPrivada(const fs::path& pasta) {
-  fs::create_directories(pasta);
-  ::chmod(pasta.c_str(), 0700);
+std::string SenhaAleatoria() {
+  unsigned char bytes[32];
+  if (RAND_bytes(bytes, sizeof bytes) != 1)
+    throw EZeltDFeException("Não foi possível gerar a senha do certificado");
+  return Hexa(bytes, sizeof bytes);
 }
 
 }  // namespace
@@ -46,7 +34,8 @@ void TRepositorioCertificados::DefinirPastaRaiz(std::optional<std::string> APast
   gPastaRaiz = std::move(APasta);
 }
 
-TRepositorioCertificados::TRepositorioCertificados(const std::string& AStoreName, TSSLStoreLocation ALocation) {
+TRepositorioCertificados::TRepositorioCertificados(const std::string& AStoreName, TSSLStoreLocation ALocation)
+    : FStoreName(AStoreName) {
   std::optional<std::string> raizTeste;
   {
     std::lock_guard lock(gMutexRaiz);
@@ -56,8 +45,8 @@ TRepositorioCertificados::TRepositorioCertificados(const std::string& AStoreName
                           AStoreName != "." && AStoreName != "..";
   std::string raiz;
   if (nomeValido && ALocation == TSSLStoreLocation::slCurrentUser) {
-    raiz = raizTeste ? *raizTeste + "/CurrentUser" : PastaPessoal() + "/.local/share/quarvo/certificados";
-    if (!raizTeste && PastaPessoal().empty()) raiz.clear();
+    const std::string dados = PastaDadosUsuario();
+    raiz = raizTeste ? *raizTeste + "/CurrentUser" : dados.empty() ? "" : dados + "/certificados";
   } else if (nomeValido && ALocation == TSSLStoreLocation::slLocalMachine) {
     raiz = raizTeste ? *raizTeste + "/LocalMachine" : "/etc/quarvo/certificados";
   }
@@ -67,21 +56,58 @@ TRepositorioCertificados::TRepositorioCertificados(const std::string& AStoreName
   FPasta = raiz + "/" + AStoreName;
 }
 
+std::string TRepositorioCertificados::IdSenha(const std::string& serie) const {
+  return "certificado-repositorio:" + FPasta + ":" + serie;
+}
+
 std::vector<std::string> TRepositorioCertificados::Arquivos() const {
   std::vector<std::string> out;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(FPasta, ec)) {
-    if (e.is_regular_file() && e.path().extension() == ".pem") out.push_back(e.path().string());
+    const auto ext = e.path().extension();
+    if (e.is_regular_file() && (ext == ".p12" || ext == ".pem")) out.push_back(e.path().string());
   }
   std::sort(out.begin(), out.end());
   return out;
 }
 
+std::unique_ptr<TCertificadoX509> TRepositorioCertificados::Abrir(const std::string& arquivo) const {
+  std::string conteudo = LerArquivoInteiro(arquivo);
+  std::unique_ptr<TCertificadoX509> cert;
+  if (fs::path(arquivo).extension() == ".pem") {
+    cert = TCertificadoX509::DePEM(conteudo);
+    ApagarTexto(conteudo);
+    if (cert && cert->TemChave()) {
+      // An older plain key: stored again encrypted, then the plain file goes.
+      try {
+        Gravar(*cert);
+        std::error_code ec;
+        fs::remove(arquivo, ec);
+      } catch (const std::exception&) {
+      }
+    }
+    return cert;
+  }
+  const std::string serie = fs::path(arquivo).stem().string();
+  std::optional<std::string> senha = CofreSegredos()->Ler(IdSenha(serie));
+  if (senha) {
+    try {
+      cert = TCertificadoX509::DePFX(conteudo, *senha);
+    } catch (const EZeltDFeException&) {
+      cert.reset();  // a password that no longer opens it: the file is skipped
+    }
+    ApagarTexto(*senha);
+  }
+  ApagarTexto(conteudo);
+  return cert;
+}
+
 TListaCertificados TRepositorioCertificados::Listar() const {
   TListaCertificados lista;
   for (const std::string& arq : Arquivos()) {
-    const auto cert = TCertificadoX509::DePEM(LerArquivo(arq));
-    if (!cert) continue;  // not a certificate: ignored, as a store ignores foreign entries
+    const auto cert = Abrir(arq);
+    if (!cert)
+      continue;  // not a certificate or no password for it: ignored, as a store ignores foreign entries
     TDadosCertificado dados;
     cert->LerAtributos(dados);
     dados.Tipo = cert->TemChave() ? TSSLTipoCertificado::tpcA1 : TSSLTipoCertificado::tpcDesconhecido;
@@ -94,7 +120,7 @@ std::unique_ptr<TCertificadoX509> TRepositorioCertificados::Procurar(const std::
   // The file name is the serial; still compare the certificate's own serial,
   // so a renamed file is never taken for another certificate.
   for (const std::string& arq : Arquivos()) {
-    auto cert = TCertificadoX509::DePEM(LerArquivo(arq));
+    auto cert = Abrir(arq);
     if (!cert) continue;
     TDadosCertificado dados;
     cert->LerAtributos(dados);
@@ -103,37 +129,25 @@ std::unique_ptr<TCertificadoX509> TRepositorioCertificados::Procurar(const std::
   return nullptr;
 }
 
-std::string TRepositorioCertificados::Gravar(const TCertificadoX509& ACertificado) {
+std::string TRepositorioCertificados::Gravar(const TCertificadoX509& ACertificado) const {
   TDadosCertificado dados;
   ACertificado.LerAtributos(dados);
-  CriarPastaPrivada(FPasta);
-  const std::string conteudo = ACertificado.CertificadoPem() + ACertificado.ChavePem();
-  const fs::path destino = fs::path(FPasta) / (dados.NumeroSerie + ".pem");
-  const fs::path temp = fs::path(FPasta) / ("." + dados.NumeroSerie + ".tmp");
-  // Created owner-only before the key is written, then moved into place.
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) throw EZeltDFeException("Não foi possível gravar o certificado em: " + FPasta);
-  ::fchmod(fd, 0600);
-  const char* p = conteudo.data();
-  size_t resta = conteudo.size();
-  bool ok = true;
-  while (resta > 0) {
-    const ssize_t n = ::write(fd, p, resta);
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    p += n;
-    resta -= static_cast<size_t>(n);
-  }
-  ok = (::fsync(fd) == 0) && ok;
-  ::close(fd);
-  std::error_code ec;
-  if (ok) fs::rename(temp, destino, ec);
-  if (!ok || ec) {
-    fs::remove(temp, ec);
+  std::string senha = SenhaAleatoria();
+  try {
+    CriarPastaPrivada(fs::path(FPasta).parent_path().string());
+    CriarPastaPrivada(FPasta);
+    std::string pfx = ACertificado.ParaPFX(senha);
+    // The password first: a file is never left without the means to open it.
+    CofreSegredos()->Gravar(IdSenha(dados.NumeroSerie), senha);
+    GravarArquivoPrivado((fs::path(FPasta) / (dados.NumeroSerie + ".p12")).string(), pfx);
+  } catch (const EZeltDFeException&) {
+    ApagarTexto(senha);
+    throw;
+  } catch (const std::exception&) {
+    ApagarTexto(senha);
     throw EZeltDFeException("Não foi possível gravar o certificado em: " + FPasta);
   }
+  ApagarTexto(senha);
   return dados.NumeroSerie;
 }
 

@@ -167,8 +167,6 @@ THttpRequisicao TZeltWinReqResp::Montar(const std::string& url) const {
       }
     }
     if (UsarCertificado) {
-      r.CertificadoPem = Certificado.CertificadoPem;
-      r.ChavePem = Certificado.ChavePem;
       r.ConfigurarSsl = Certificado.ConfigurarSsl;
     }
   }

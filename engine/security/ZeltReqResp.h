@@ -39,6 +39,11 @@ class TZeltWinReqResp {
   // any later one of this object. True when a request had already started
   // going out (its body may have reached the server); when false, none will.
   bool Abortar() { return FCancelamento->Cancelar(); }
+  // Drops the client certificate and key of the last exchange.
+  void LiberarCertificado() {
+    Certificado = {};
+    FUltima.ConfigurarSsl = nullptr;
+  }
   // "Erro: <code> - <text>" for the internal error code, or the text of a
   // step that failed before reaching the server; empty when none.
   std::string LastErrorDesc() const;

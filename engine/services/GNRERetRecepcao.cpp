@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 
+#include "common/ArquivosPrivados.h"
 #include "common/Base64.h"
 #include "common/Clock.h"
 #include "common/ConfUtil.h"
@@ -55,10 +56,11 @@ std::optional<TDateTime> LerData(const std::string& texto) {
 }
 
 void GravarBytes(const std::string& caminho, const std::string& bytes) {
-  std::ofstream out(caminho, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw EZeltDFeException("Falha ao gravar o arquivo " + caminho);
+  try {
+    GravarArquivoNovo(caminho, bytes);
+  } catch (const std::runtime_error&) {
+    throw EZeltDFeException("Falha ao gravar o arquivo " + caminho);
+  }
 }
 
 }  // namespace

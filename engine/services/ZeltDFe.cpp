@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/ArquivosPrivados.h"
 #include "common/Exceptions.h"
 #include "security/DFeSSL.h"
 #include "services/DFeUtil.h"
@@ -211,10 +212,11 @@ bool TZeltDFe::Gravar(const std::string& NomeArquivo, const std::string& Conteud
 
     fs::create_directories(pasta);
     const std::string caminho = pasta + nome.filename().string();
-    std::ofstream out(caminho, std::ios::binary | std::ios::trunc);
-    out.write(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));
-    out.close();
-    if (!out) throw EZeltDFeException("Falha ao gravar o arquivo " + caminho);
+    try {
+      GravarArquivoNovo(caminho, conteudo);
+    } catch (const std::runtime_error&) {
+      throw EZeltDFeException("Falha ao gravar o arquivo " + caminho);
+    }
     return true;
   } catch (const std::exception& e) {
     GerarException("Erro ao salvar.", &e);

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "config/SaudeCertificado.h"
 #include "core/DialogService.h"
 #include "core/QtClock.h"
 
@@ -16,17 +17,6 @@ namespace quarvo {
 namespace {
 
 enum Coluna { colTitular, colCnpj, colEmissor, colValidade, colTipo, colSerie, colQtde };
-
-QString Tipo(zelt::TSSLTipoCertificado t) {
-  switch (t) {
-    case zelt::TSSLTipoCertificado::tpcA1:
-      return QStringLiteral("A1");
-    case zelt::TSSLTipoCertificado::tpcA3:
-      return QStringLiteral("A3");
-    default:
-      return QString();
-  }
-}
 
 }  // namespace
 
@@ -101,7 +91,7 @@ void TfrmSelecionarCertificado::Preencher(const zelt::TListaCertificados& lista)
       item->setText(colValidade, item->text(colValidade) + QStringLiteral(" (vencido)"));
       item->setForeground(colValidade, QColor(0xb7, 0x1c, 0x1c));
     }
-    item->setText(colTipo, Tipo(c.Tipo));
+    item->setText(colTipo, TextoTipoCertificado(c.Tipo));
     item->setText(colSerie, QString::fromStdString(c.NumeroSerie));
   }
   if (FLista->topLevelItemCount() > 0) FLista->setCurrentItem(FLista->topLevelItem(0));

@@ -2,12 +2,15 @@
 #include <memory>
 
 #include "cli/LinhaComando.h"
+#include "core/ArquivosPrivados.h"
 #include "core/EncerramentoSinais.h"
 #include "gui/QtDialogService.h"
 #include "gui/Startup.h"
 #include "gui/print/SaidaImpressaoQt.h"
 
 int main(int argc, char* argv[]) {
+  // What the program creates is the user's own (a machine-wide data folder: its group's too).
+  quarvo::AplicarAcessoArquivos(quarvo::TAcessoArquivos::Usuario);
   // "Quarvo_GNRE COMANDO ..." runs without a window; plain "Quarvo_GNRE" opens it.
   if (quarvo::cli::EhLinhaComando(argc, argv)) return quarvo::cli::ExecutarLinhaComando(argc, argv);
 

@@ -14,6 +14,7 @@
 #include "PkiTeste.h"
 #include "ServidorTeste.h"
 #include "common/Exceptions.h"
+#include "security/CofreSegredos.h"
 #include "security/DFeSSL.h"
 #include "security/RepositorioCertificados.h"
 #include "services/PastaExecutavel.h"
@@ -59,6 +60,7 @@ class SegurancaTest : public ::testing::Test {
     quarvo::teste::GravarArquivoTeste((Pasta / "certificados" / "AC" / "ac-teste.pem").string(), P().Pki.CaPem());
     DefinirPastaDoExecutavel(Pasta.string() + "/");
     TRepositorioCertificados::DefinirPastaRaiz((Pasta / "store").string());
+    DefinirCofreSegredos(std::make_shared<TCofreArquivo>((Pasta / "config").string()));
     Ssl = std::make_unique<TDFeSSL>();
     Ssl->SetSSLCryptLib(TSSLCryptLib::cryWinCrypt);
     Ssl->SetSSLHttpLib(TSSLHttpLib::httpWinHttp);
@@ -69,6 +71,7 @@ class SegurancaTest : public ::testing::Test {
   void TearDown() override {
     Ssl.reset();
     TRepositorioCertificados::DefinirPastaRaiz(std::nullopt);
+    DefinirCofreSegredos(nullptr);
     DefinirPastaDoExecutavel(std::nullopt);
     std::error_code ec;
     std::filesystem::remove_all(Pasta, ec);

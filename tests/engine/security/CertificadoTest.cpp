@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "AmbienteSeguranca.h"
+#include "common/ArquivosPrivados.h"
 #include "security/DFeSSLCryptClass.h"
 #include "security/DFeSSLXmlSignClass.h"
 
@@ -212,13 +213,25 @@ TEST_F(CertificadoTest, StoreDoUsuario) {
   Ssl->ImportarCertificadoPFX(P().Pfx(P().Outra), kSenha);
   EXPECT_EQ(serie, P().Cliente.SerialHex);
 
-  // Owner-only folder and files: they hold private keys.
+  // Owner-only folder and files: they hold private keys, encrypted, and
+  // neither the PFX's password nor a plain key is anywhere under the store or
+  // the vault's folder.
   const auto pasta = Pasta / "store" / "CurrentUser" / "My";
   struct stat st {};
   ASSERT_EQ(::stat(pasta.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  ASSERT_EQ(::stat((pasta / (serie + ".pem")).c_str(), &st), 0);
+  ASSERT_EQ(::stat((pasta / (serie + ".p12")).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+  for (const auto& raiz : {Pasta / "store", Pasta / "config"}) {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(raiz)) {
+      if (!e.is_regular_file()) continue;
+      const std::string bytes = LerArquivoInteiro(e.path().string());
+      EXPECT_EQ(bytes.find(kSenha), std::string::npos) << e.path();
+      EXPECT_EQ(bytes.find("PRIVATE KEY"), std::string::npos) << e.path();
+      ASSERT_EQ(::stat(e.path().c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0600u) << e.path();
+    }
+  }
 
   Ssl->LerCertificadosStore();
   ASSERT_EQ(Ssl->ListaCertificados().size(), 2u);

@@ -1,5 +1,6 @@
 // The certificate picker, the token PIN request, the certificate's health
 // line, the start-up warning and the "Configurações" button.
+#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -13,6 +14,7 @@
 #include "gui/config/TfrmConfig.h"
 #include "gui/config/TfrmSelecionarCertificado.h"
 #include "gui/main/TfrmNotas.h"
+#include "security/CofreSegredos.h"
 #include "security/DFeSSL.h"
 #include "security/RepositorioCertificados.h"
 #include "services/Configuracoes.h"
@@ -44,8 +46,15 @@ class CertificadoTest : public QObject {
   QTemporaryDir FStore;  // the user's store of these tests
 
  private slots:
-  void initTestCase() { zelt::TRepositorioCertificados::DefinirPastaRaiz(FStore.path().toStdString()); }
-  void cleanupTestCase() { zelt::TRepositorioCertificados::DefinirPastaRaiz(std::nullopt); }
+  void initTestCase() {
+    zelt::TRepositorioCertificados::DefinirPastaRaiz(FStore.path().toStdString());
+    zelt::DefinirCofreSegredos(
+        std::make_shared<zelt::TCofreArquivo>((FStore.path() + "/config").toStdString()));
+  }
+  void cleanupTestCase() {
+    zelt::TRepositorioCertificados::DefinirPastaRaiz(std::nullopt);
+    zelt::DefinirCofreSegredos(nullptr);
+  }
 
   void seletorListaOsCertificados() {
     RecordingDialogService dialogos;
@@ -102,6 +111,19 @@ class CertificadoTest : public QObject {
 
     AoAbrirModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
     QCOMPARE(QString::fromStdString(ssl.SelecionarCertificado()), QString());  // cancelled
+
+    // Neither the password nor a plain key is in any file of the store or the vault.
+    QDirIterator it(FStore.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    int arquivos = 0;
+    while (it.hasNext()) {
+      QFile f(it.next());
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      const QByteArray bytes = f.readAll();
+      QVERIFY2(!bytes.contains(cert.Senha.toUtf8()), qPrintable(f.fileName()));
+      QVERIFY2(!bytes.contains("PRIVATE KEY"), qPrintable(f.fileName()));
+      ++arquivos;
+    }
+    QVERIFY(arquivos >= 3);  // the certificate, the vault and its key
   }
 
   void pinDoTokenPeloServicoDeDialogos() {

@@ -98,7 +98,8 @@ class JanelaTest : public QObject {
                               << QString::fromUtf8(gravado);
     };
     linha("edCaminho", "Certificado", "Caminho", "/tmp/empresa.pfx", "/tmp/empresa.pfx");
-    linha("edSenha", "Certificado", "Senha", "s3gr3d0", "s3gr3d0");
+    // Passwords: PARAM keeps the reference, the window shows the secret again.
+    linha("edSenha", "Certificado", "Senha", "s3gr3d0", "segredo:certificado-senha");
     linha("edNumSerie", "Certificado", "NumSerie", "0A1B2C", "0A1B2C");
     linha("cbSSLLib", "Certificado", "SSLLib", 1, "1");
     linha("cbCryptLib", "Certificado", "CryptLib", 1, "1");
@@ -125,7 +126,7 @@ class JanelaTest : public QObject {
     linha("edProxyHost", "Proxy", "Host", "proxy.local", "proxy.local");
     linha("edProxyPorta", "Proxy", "Porta", "3128", "3128");
     linha("edProxyUser", "Proxy", "User", "joão", "joão");
-    linha("edProxySenha", "Proxy", "Pass", "x y", "x y");
+    linha("edProxySenha", "Proxy", "Pass", "x y", "segredo:proxy-senha");
     linha("ckSalvarArqs", "Arquivos", "Salvar", false, "0");
     linha("ckPastaMensal", "Arquivos", "PastaMensal", false, "0");
     linha("ckAdicionaLiteral", "Arquivos", "AddLiteral", false, "0");
