@@ -2,7 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QLocale>
+#include <QSqlQuery>
 #include <QTimer>
 
 #include "core/DialogService.h"
@@ -12,6 +12,7 @@
 #include "data/TNotasModel.h"
 #include "data/TdmPrinc.h"
 #include "import/ListaArquivos.h"
+#include "text/Rotinas.h"
 
 namespace quarvo {
 namespace {
@@ -21,7 +22,9 @@ constexpr int kFatiaMs = 30;
 
 // Files that were not recognised as NF-e carry no key: importing them would
 // only make notes with an empty key, so they are left out.
-bool Importavel(const TRegArquivo& r) { return r.SELEC && !r.Cancelada() && !r.CHAVE_NFE.isEmpty(); }
+bool Importavel(const TRegArquivo& r) {
+  return r.SELEC && !r.Cancelada() && !r.Ignorado() && !r.CHAVE_NFE.isEmpty();
+}
 
 }  // namespace
 
@@ -34,6 +37,7 @@ bool TImportacaoNotas::ImportarNotas() {
   FInseridos = FAlterados = 0;
   FLinha = FFeitas = 0;
   FTotal = 0;
+  FIgnorados = FLista.QtdeIgnorados();
   for (const TRegArquivo& r : FLista.Linhas()) FTotal += Importavel(r) ? 1 : 0;
   emit Progresso(0, FTotal);
   QTimer::singleShot(0, this, &TImportacaoNotas::ProximaFatia);
@@ -50,22 +54,45 @@ void TImportacaoNotas::AguardarFim() {
 void TImportacaoNotas::ProximaFatia() {
   QElapsedTimer relogio;
   relogio.start();
+  // Rows written in this batch and whether each was an update: their colour
+  // and counts wait for the commit.
+  QList<std::pair<int, bool>> gravadas;
+  QString erro;
   try {
-    while (FLinha < FLista.rowCount()) {
+    sql::Transacao lote(FDm.Conexao());
+    // Prepared inside the batch's transaction, reused for every note of it. A
+    // savepoint of the same name replaces the previous one, which is thereby
+    // released.
+    QSqlQuery marcar = sql::Preparar(FDm.Conexao(), QStringLiteral("savepoint NOTA"));
+    QSqlQuery desfazer = sql::Preparar(FDm.Conexao(), QStringLiteral("rollback to savepoint NOTA"));
+    while (FLinha < FLista.rowCount() && relogio.elapsed() < kFatiaMs) {
       const int linha = FLinha++;
       if (!Importavel(FLista.Linha(linha))) continue;
-      ImportarNota(linha);
-      ++FFeitas;
-      if (relogio.elapsed() >= kFatiaMs) {
-        emit Progresso(FFeitas, FTotal);
-        QTimer::singleShot(0, this, &TImportacaoNotas::ProximaFatia);
-        return;
+      sql::Executar(marcar);
+      try {
+        gravadas.append({linha, GravarNota(linha)});
+      } catch (const std::exception& e) {
+        // The note goes back alone; the notes before it in the batch stay.
+        erro = QString::fromUtf8(e.what());
+        FDm.fdNotas()->Fechar();
+        sql::Executar(desfazer);
+        break;
       }
+      ++FFeitas;
     }
+    lote.Confirmar();
   } catch (const std::exception& e) {
-    // Each note was committed as it was written: what came before stays. The
-    // failed note's issuer went back with it, so the issuer list is read again.
-    QString erro = QString::fromUtf8(e.what());
+    // The whole batch went back (the transaction ended without a commit).
+    gravadas.clear();
+    erro += (erro.isEmpty() ? QString() : QStringLiteral("\n")) + QString::fromUtf8(e.what());
+  }
+  for (const auto& [linha, existente] : gravadas) {
+    ++(existente ? FAlterados : FInseridos);
+    FLista.DefinirSitReg(linha, existente ? QStringLiteral("E") : QStringLiteral("I"));
+  }
+  emit Progresso(FFeitas, FTotal);
+  if (!erro.isEmpty()) {
+    // The issuer list may hold an issuer row that went back: read it again.
     try {
       FDm.AbrirEmitente();
     } catch (const std::exception& e2) {
@@ -74,7 +101,10 @@ void TImportacaoNotas::ProximaFatia() {
     Concluir(erro);
     return;
   }
-  emit Progresso(FFeitas, FTotal);
+  if (FLinha < FLista.rowCount()) {
+    QTimer::singleShot(0, this, &TImportacaoNotas::ProximaFatia);
+    return;
+  }
   Concluir(QString());
 }
 
@@ -86,17 +116,18 @@ void TImportacaoNotas::Concluir(const QString& erro) {
 }
 
 QString TImportacaoNotas::TextoContagem() const {
-  const QLocale l;
-  return l.toString(FInseridos) + QStringLiteral(" registros inseridos,\r") + l.toString(FAlterados) +
-         QStringLiteral(" registros alterados.");
+  QString texto = ContagemBr(FInseridos) + QStringLiteral(" registros inseridos,\r") +
+                  ContagemBr(FAlterados) + QStringLiteral(" registros alterados");
+  if (FIgnorados > 0)
+    texto += QStringLiteral(",\r") + ContagemBr(FIgnorados) + QStringLiteral(" arquivos ignorados");
+  return texto + QLatin1Char('.');
 }
 
-void TImportacaoNotas::ImportarNota(int linha) {
+bool TImportacaoNotas::GravarNota(int linha) {
   const TRegArquivo& reg = FLista.Linha(linha);
   TNotasModel& notas = *FDm.fdNotas();
   // The look-up, the issuer and the note are one unit: a note is stored
-  // whole with its issuer or not at all, with one commit.
-  sql::Transacao transacao(FDm.Conexao());
+  // whole with its issuer or not at all.
   FDm.PesqNotaChave(reg.CHAVE_NFE, 1);
   const bool existente = notas.rowCount() > 0;
   if (existente) {
@@ -129,9 +160,7 @@ void TImportacaoNotas::ImportarNota(int linha) {
     FDm.GravarNota(nota);
   }
   notas.Fechar();
-  transacao.Confirmar();
-  ++(existente ? FAlterados : FInseridos);
-  FLista.DefinirSitReg(linha, existente ? QStringLiteral("E") : QStringLiteral("I"));
+  return existente;
 }
 
 int TImportacaoNotas::GravarEmitente(const TRegArquivo& reg) {

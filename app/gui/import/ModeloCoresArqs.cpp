@@ -14,6 +14,8 @@ QVariant ModeloCoresArqs::data(const QModelIndex& index, int role) const {
       return QBrush(Qt::red);
     case TListaArquivos::Cor::Importada:
       return QBrush(Qt::darkGreen);
+    case TListaArquivos::Cor::Ignorada:
+      return QBrush(QColor(0xB3, 0x59, 0x00));  // dark orange
     default:
       return {};
   }
