@@ -2,14 +2,13 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QSqlQuery>
 #include <QTimer>
 
 #include "core/DialogService.h"
 #include "core/QtClock.h"
+#include "data/GravacaoImportacao.h"
 #include "data/SqlUtil.h"
 #include "data/TListasModel.h"
-#include "data/TNotasModel.h"
 #include "data/TdmPrinc.h"
 #include "import/ListaArquivos.h"
 #include "text/Rotinas.h"
@@ -24,6 +23,13 @@ constexpr int kFatiaMs = 30;
 // only make notes with an empty key, so they are left out.
 bool Importavel(const TRegArquivo& r) {
   return r.SELEC && !r.Cancelada() && !r.Ignorado() && !r.CHAVE_NFE.isEmpty();
+}
+
+bool MesmosDados(const TEmitente& a, const TEmitente& b) {
+  return a.CnpjCpf == b.CnpjCpf && a.InscEstadual == b.InscEstadual && a.Nome == b.Nome &&
+         a.Endereco == b.Endereco && a.EnderecoNumero == b.EnderecoNumero &&
+         a.EnderecoCompl == b.EnderecoCompl && a.Bairro == b.Bairro && a.CodMunic == b.CodMunic &&
+         a.Cidade == b.Cidade && a.Uf == b.Uf && a.Cep == b.Cep && a.Fone == b.Fone;
 }
 
 }  // namespace
@@ -60,25 +66,22 @@ void TImportacaoNotas::ProximaFatia() {
   QString erro;
   try {
     sql::Transacao lote(FDm.Conexao());
-    // Prepared inside the batch's transaction, reused for every note of it. A
-    // savepoint of the same name replaces the previous one, which is thereby
-    // released.
-    QSqlQuery marcar = sql::Preparar(FDm.Conexao(), QStringLiteral("savepoint NOTA"));
-    QSqlQuery desfazer = sql::Preparar(FDm.Conexao(), QStringLiteral("rollback to savepoint NOTA"));
-    while (FLinha < FLista.rowCount() && relogio.elapsed() < kFatiaMs) {
-      const int linha = FLinha++;
-      if (!Importavel(FLista.Linha(linha))) continue;
-      sql::Executar(marcar);
-      try {
-        gravadas.append({linha, GravarNota(linha)});
-      } catch (const std::exception& e) {
-        // The note goes back alone; the notes before it in the batch stay.
-        erro = QString::fromUtf8(e.what());
-        FDm.fdNotas()->Fechar();
-        sql::Executar(desfazer);
-        break;
+    {
+      TGravacaoImportacao gravacao(FDm.Conexao());
+      while (FLinha < FLista.rowCount() && relogio.elapsed() < kFatiaMs) {
+        const int linha = FLinha++;
+        if (!Importavel(FLista.Linha(linha))) continue;
+        gravacao.IniciarNota();
+        try {
+          gravadas.append({linha, GravarNota(gravacao, FLista.Linha(linha))});
+        } catch (const std::exception& e) {
+          // The note goes back alone; the notes before it in the batch stay.
+          erro = QString::fromUtf8(e.what());
+          gravacao.DesfazerNota();
+          break;
+        }
+        ++FFeitas;
       }
-      ++FFeitas;
     }
     lote.Confirmar();
   } catch (const std::exception& e) {
@@ -123,53 +126,48 @@ QString TImportacaoNotas::TextoContagem() const {
   return texto + QLatin1Char('.');
 }
 
-bool TImportacaoNotas::GravarNota(int linha) {
-  const TRegArquivo& reg = FLista.Linha(linha);
-  TNotasModel& notas = *FDm.fdNotas();
+bool TImportacaoNotas::GravarNota(TGravacaoImportacao& gravacao, const TRegArquivo& reg) {
   // The look-up, the issuer and the note are one unit: a note is stored
   // whole with its issuer or not at all.
-  FDm.PesqNotaChave(reg.CHAVE_NFE, 1);
-  const bool existente = notas.rowCount() > 0;
-  if (existente) {
+  if (const std::optional<int> id = gravacao.IdNotaChave(reg.CHAVE_NFE)) {
     // A stored note only gets its address line: its guide situation, lot
     // and amounts stay as they are.
-    TNota nota = notas.Linha(0);
-    nota.DestEndereco = reg.DEST_ENDERECO;
-    FDm.GravarNota(nota);
-    GravarEmitente(reg);
-  } else {
-    TNota nota;
-    nota.IdEmitente = GravarEmitente(reg);
-    nota.Id = FDm.getNewGenerator(QStringLiteral("ID_NOTAS"));
-    nota.ChaveNfe = reg.CHAVE_NFE;
-    nota.IdNotasTipo = 1;
-    nota.NumeroNf = reg.NUM_NF;
-    nota.SerieNf = reg.SERIE_NF;
-    nota.DataEmissao = reg.DATA_EMISSAO.isNull() ? QDateTime() : reg.DATA_EMISSAO.startOfDay();
-    nota.EmitenteCnpjCpf = reg.EMITENTE_CNPJ_CPF;
-    nota.ValorNota = reg.VALOR_NOTA;
-    nota.ImportadoEm = QtClock::Now();
-    nota.DestCnpjCpf = reg.DEST_CNPJ_CPF;
-    nota.DestInscEstadual = reg.DEST_INSC_ESTADUAL;
-    nota.DestNome = reg.DEST_NOME;
-    nota.DestCodMunic = reg.DEST_COD_MUNIC;
-    nota.DestUf = reg.DEST_UF;
-    nota.ValorIcmsUfDest = reg.VALOR_ICMS_UF_DEST;
-    nota.ValorFcp = reg.VALOR_FCP;
-    nota.DestEndereco = reg.DEST_ENDERECO;
-    FDm.GravarNota(nota);
+    gravacao.AtualizarEndereco(*id, reg.DEST_ENDERECO);
+    GravarEmitente(gravacao, reg);
+    return true;
   }
-  notas.Fechar();
-  return existente;
+  TNota nota;
+  nota.IdEmitente = GravarEmitente(gravacao, reg);
+  nota.Id = gravacao.NovoIdNota();
+  nota.ChaveNfe = reg.CHAVE_NFE;
+  nota.IdNotasTipo = 1;
+  nota.NumeroNf = reg.NUM_NF;
+  nota.SerieNf = reg.SERIE_NF;
+  nota.DataEmissao = reg.DATA_EMISSAO.isNull() ? QDateTime() : reg.DATA_EMISSAO.startOfDay();
+  nota.EmitenteCnpjCpf = reg.EMITENTE_CNPJ_CPF;
+  nota.ValorNota = reg.VALOR_NOTA;
+  nota.ImportadoEm = QtClock::Now();
+  nota.DestCnpjCpf = reg.DEST_CNPJ_CPF;
+  nota.DestInscEstadual = reg.DEST_INSC_ESTADUAL;
+  nota.DestNome = reg.DEST_NOME;
+  nota.DestCodMunic = reg.DEST_COD_MUNIC;
+  nota.DestUf = reg.DEST_UF;
+  nota.ValorIcmsUfDest = reg.VALOR_ICMS_UF_DEST;
+  nota.ValorFcp = reg.VALOR_FCP;
+  nota.DestEndereco = reg.DEST_ENDERECO;
+  gravacao.InserirNota(nota);
+  return false;
 }
 
-int TImportacaoNotas::GravarEmitente(const TRegArquivo& reg) {
+int TImportacaoNotas::GravarEmitente(TGravacaoImportacao& gravacao, const TRegArquivo& reg) {
   TEmitenteModel& emitentes = *FDm.fdEmitente();
+  const std::optional<int> linha = emitentes.LocalizarCnpjCpf(reg.EMITENTE_CNPJ_CPF);
   TEmitente e;
-  if (const std::optional<int> linha = emitentes.LocalizarCnpjCpf(reg.EMITENTE_CNPJ_CPF))
+  if (linha)
     e = emitentes.Linha(*linha);
   else
     e.Id = FDm.getNewGenerator(QStringLiteral("ID_EMITENTE"));
+  const TEmitente antes = e;
   e.CnpjCpf = reg.EMITENTE_CNPJ_CPF;
   e.InscEstadual = reg.EMITENTE_INSC_ESTADUAL;
   e.Nome = reg.EMITENTE_NOME;
@@ -182,7 +180,11 @@ int TImportacaoNotas::GravarEmitente(const TRegArquivo& reg) {
   e.Uf = reg.EMITENTE_UF;
   e.Cep = reg.EMITENTE_CEP;
   e.Fone = reg.EMITENTE_FONE;
-  FDm.GravarEmitente(e);
+  // The issuer list holds what the table holds (it is read again after a
+  // failed batch): a row with the same data is not written again.
+  if (linha && MesmosDados(antes, e)) return e.Id;
+  gravacao.GravarEmitente(e);
+  emitentes.Gravar(linha.value_or(-1), e);
   return e.Id;
 }
 

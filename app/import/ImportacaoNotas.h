@@ -14,6 +14,7 @@ namespace quarvo {
 
 class IDialogService;
 class TdmPrinc;
+class TGravacaoImportacao;
 class TListaArquivos;
 struct TRegArquivo;
 
@@ -45,12 +46,12 @@ class TImportacaoNotas : public QObject {
 
  private:
   void ProximaFatia();
-  // Writes row `linha` in the open transaction: the note is inserted, or its
+  // Writes `reg` in the batch's transaction: the note is inserted, or its
   // address refreshed when the key is already stored. Returns true for an
   // update.
-  bool GravarNota(int linha);
-  // Inserts or updates the issuer of `reg`; returns its id.
-  int GravarEmitente(const TRegArquivo& reg);
+  bool GravarNota(TGravacaoImportacao& gravacao, const TRegArquivo& reg);
+  // Inserts or updates the issuer of `reg` (table and issuer list); returns its id.
+  int GravarEmitente(TGravacaoImportacao& gravacao, const TRegArquivo& reg);
   void Concluir(const QString& erro);
 
   TdmPrinc& FDm;
