@@ -20,40 +20,32 @@ TGravacaoImportacao::TGravacaoImportacao(QSqlDatabase db)
     // released: one name serves every note.
     : FPontoNota(sql::Preparar(db, QStringLiteral("savepoint NOTA"))),
       FDesfazer(sql::Preparar(db, QStringLiteral("rollback to savepoint NOTA"))),
-      FChave(sql::Preparar(db, QStringLiteral("select ID from NOTAS where CHAVE_NFE = ? and ID_NOTAS_TIPO = 1"))),
-      FEndereco(sql::Preparar(db, QStringLiteral("update NOTAS set DEST_ENDERECO = ? where ID = ?"))),
+      FEndereco(sql::Preparar(
+          db,
+          QStringLiteral("update NOTAS set DEST_ENDERECO = ? where CHAVE_NFE = ? and ID_NOTAS_TIPO = 1"))),
       FEmitente(sql::Preparar(
-          db, QStringLiteral("update or insert into EMITENTE (ID, NOME, CNPJ_CPF, INSC_ESTADUAL, UF, ENDERECO, "
-                             "COD_MUNIC, CEP, FONE, ENDERECO_NUMERO, BAIRRO, ENDERECO_COMPL, CIDADE)\n"
-                             "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)\n"
-                             "matching (ID)"))),
-      FNovoId(sql::Preparar(db, QStringLiteral("select gen_id(ID_NOTAS, 1) from RDB$DATABASE"))),
+          db,
+          QStringLiteral("update or insert into EMITENTE (ID, NOME, CNPJ_CPF, INSC_ESTADUAL, UF, ENDERECO, "
+                         "COD_MUNIC, CEP, FONE, ENDERECO_NUMERO, BAIRRO, ENDERECO_COMPL, CIDADE)\n"
+                         "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)\n"
+                         "matching (ID)"))),
       FNota(sql::Preparar(
-          db, QStringLiteral("insert into NOTAS (ID, CHAVE_NFE, DATA_EMISSAO, EMITENTE_CNPJ_CPF, VALOR_NOTA, "
-                             "IMPORTADO_EM, DEST_CNPJ_CPF, DEST_INSC_ESTADUAL, DEST_NOME, DEST_COD_MUNIC, "
-                             "VALOR_ICMS_UF_DEST, VALOR_FCP, ID_NOTAS_TIPO, ID_EMITENTE, NUMERO_NF, SERIE_NF, "
-                             "DEST_UF, DEST_ENDERECO)\n"
-                             "values (?, ?, ?, ?, cast(? as varchar(24)), ?, ?, ?, ?, ?, cast(? as varchar(24)), "
-                             "cast(? as varchar(24)), ?, ?, ?, ?, ?, ?)"))) {
-  FChave.setForwardOnly(true);
-  FNovoId.setForwardOnly(true);
-}
+          db,
+          QStringLiteral("insert into NOTAS (ID, CHAVE_NFE, DATA_EMISSAO, EMITENTE_CNPJ_CPF, VALOR_NOTA, "
+                         "IMPORTADO_EM, DEST_CNPJ_CPF, DEST_INSC_ESTADUAL, DEST_NOME, DEST_COD_MUNIC, "
+                         "VALOR_ICMS_UF_DEST, VALOR_FCP, ID_NOTAS_TIPO, ID_EMITENTE, NUMERO_NF, SERIE_NF, "
+                         "DEST_UF, DEST_ENDERECO)\n"
+                         "values (gen_id(ID_NOTAS, 1), ?, ?, ?, cast(? as varchar(24)), ?, ?, ?, ?, ?, "
+                         "cast(? as varchar(24)), "
+                         "cast(? as varchar(24)), ?, ?, ?, ?, ?, ?)"))) {}
 
 void TGravacaoImportacao::IniciarNota() { sql::Executar(FPontoNota); }
 void TGravacaoImportacao::DesfazerNota() { sql::Executar(FDesfazer); }
 
-std::optional<int> TGravacaoImportacao::IdNotaChave(const QString& chave) {
-  Vincular(FChave, chave);
-  sql::Executar(FChave);
-  std::optional<int> id;
-  if (FChave.next()) id = FChave.value(0).toInt();
-  FChave.finish();
-  return id;
-}
-
-void TGravacaoImportacao::AtualizarEndereco(int idNota, const QString& endereco) {
-  Vincular(FEndereco, endereco, idNota);
+bool TGravacaoImportacao::AtualizarEndereco(const QString& chave, const QString& endereco) {
+  Vincular(FEndereco, endereco, chave);
   sql::Executar(FEndereco);
+  return FEndereco.numRowsAffected() > 0;
 }
 
 void TGravacaoImportacao::GravarEmitente(const TEmitente& e) {
@@ -62,19 +54,11 @@ void TGravacaoImportacao::GravarEmitente(const TEmitente& e) {
   sql::Executar(FEmitente);
 }
 
-int TGravacaoImportacao::NovoIdNota() {
-  sql::Executar(FNovoId);
-  FNovoId.next();
-  const int id = FNovoId.value(0).toInt();
-  FNovoId.finish();
-  return id;
-}
-
 void TGravacaoImportacao::InserirNota(const TNota& n) {
-  for (const QVariant& v : {QVariant(n.Id), QVariant(n.ChaveNfe), sql::DataHora(n.DataEmissao),
-                            QVariant(n.EmitenteCnpjCpf), sql::Dinheiro(n.ValorNota), sql::DataHora(n.ImportadoEm),
-                            QVariant(n.DestCnpjCpf), QVariant(n.DestInscEstadual), QVariant(n.DestNome),
-                            QVariant(n.DestCodMunic), sql::Dinheiro(n.ValorIcmsUfDest), sql::Dinheiro(n.ValorFcp),
+  for (const QVariant& v : {QVariant(n.ChaveNfe), sql::DataHora(n.DataEmissao), QVariant(n.EmitenteCnpjCpf),
+                            sql::Dinheiro(n.ValorNota), sql::DataHora(n.ImportadoEm), QVariant(n.DestCnpjCpf),
+                            QVariant(n.DestInscEstadual), QVariant(n.DestNome), QVariant(n.DestCodMunic),
+                            sql::Dinheiro(n.ValorIcmsUfDest), sql::Dinheiro(n.ValorFcp),
                             QVariant(n.IdNotasTipo), QVariant(n.IdEmitente), QVariant(n.NumeroNf),
                             QVariant(n.SerieNf), QVariant(n.DestUf), QVariant(n.DestEndereco)})
     FNota.addBindValue(v);

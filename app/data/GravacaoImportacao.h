@@ -6,7 +6,6 @@
 // Each note is a savepoint, so a failing note goes back alone.
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <optional>
 
 namespace quarvo {
 
@@ -21,16 +20,16 @@ class TGravacaoImportacao {
   void IniciarNota();
   void DesfazerNota();
 
-  // The id of the stored NF-e with this key, if any.
-  std::optional<int> IdNotaChave(const QString& chave);
-  // A stored note only gets its address line.
-  void AtualizarEndereco(int idNota, const QString& endereco);
+  // Writes the address line of the stored NF-e with this key (a stored note
+  // gets nothing else); false when no note has the key. One statement serves
+  // as look-up and update.
+  bool AtualizarEndereco(const QString& chave, const QString& endereco);
   void GravarEmitente(const TEmitente& e);
-  int NovoIdNota();
+  // Inserts `n` under a new id from the notes' generator (`n.Id` is not used).
   void InserirNota(const TNota& n);
 
  private:
-  QSqlQuery FPontoNota, FDesfazer, FChave, FEndereco, FEmitente, FNovoId, FNota;
+  QSqlQuery FPontoNota, FDesfazer, FEndereco, FEmitente, FNota;
 };
 
 }  // namespace quarvo

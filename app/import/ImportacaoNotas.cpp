@@ -17,7 +17,7 @@ namespace quarvo {
 namespace {
 
 // Time spent writing before the event loop gets its turn.
-constexpr int kFatiaMs = 30;
+constexpr int kFatiaMs = 100;
 
 // Files that were not recognised as NF-e carry no key: importing them would
 // only make notes with an empty key, so they are left out.
@@ -129,16 +129,14 @@ QString TImportacaoNotas::TextoContagem() const {
 bool TImportacaoNotas::GravarNota(TGravacaoImportacao& gravacao, const TRegArquivo& reg) {
   // The look-up, the issuer and the note are one unit: a note is stored
   // whole with its issuer or not at all.
-  if (const std::optional<int> id = gravacao.IdNotaChave(reg.CHAVE_NFE)) {
-    // A stored note only gets its address line: its guide situation, lot
-    // and amounts stay as they are.
-    gravacao.AtualizarEndereco(*id, reg.DEST_ENDERECO);
+  // A stored note only gets its address line: its guide situation, lot and
+  // amounts stay as they are.
+  if (gravacao.AtualizarEndereco(reg.CHAVE_NFE, reg.DEST_ENDERECO)) {
     GravarEmitente(gravacao, reg);
     return true;
   }
   TNota nota;
   nota.IdEmitente = GravarEmitente(gravacao, reg);
-  nota.Id = gravacao.NovoIdNota();
   nota.ChaveNfe = reg.CHAVE_NFE;
   nota.IdNotasTipo = 1;
   nota.NumeroNf = reg.NUM_NF;

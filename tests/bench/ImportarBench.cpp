@@ -35,8 +35,9 @@ constexpr int kNotas = 5000;
 constexpr double kRazaoMaxima = 2.0;
 constexpr double kNotasPorSegundoMinimo = 2500;
 
-const char* const kUfs[] = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
-                            "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
+const char* const kUfs[] = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO",
+                            "MA", "MG", "MS", "MT", "PA", "PB", "PE", "PI", "PR",
+                            "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
 const char* const kEmitentes[] = {"11222333000181", "12345678000190", "33000167000101", "60701190000104",
                                   "45543915000181"};
 
@@ -48,8 +49,10 @@ void GerarArvore(const QString& pasta) {
     f.emitNome = QStringLiteral("Emitente %1 Ltda").arg(i % 5);
     f.destUF = QString::fromLatin1(kUfs[i % 27]);
     f.nNF = QString::number(i + 1);
-    f.chave = QStringLiteral("352405%1550010%2%3").arg(cnpj).arg(i + 1, 9, 10, QLatin1Char('0')).arg(i % 100000, 9, 10,
-                                                                                                    QLatin1Char('0'));
+    f.chave = QStringLiteral("352405%1550010%2%3")
+                  .arg(cnpj)
+                  .arg(i + 1, 9, 10, QLatin1Char('0'))
+                  .arg(i % 100000, 9, 10, QLatin1Char('0'));
     f.vNF = QStringLiteral("%1.%2").arg(100 + i).arg(i % 100, 2, 10, QLatin1Char('0'));
     quarvo::test::Gravar(QStringLiteral("%1/mes%2/nfe%3.xml").arg(pasta).arg(i % 10).arg(i), f.Xml());
   }
@@ -110,15 +113,17 @@ double Gravar(const QString& dir, const quarvo::TListaArquivos& lista) {
   {
     sql::Transacao transacao(db);
     QSqlQuery emitente = sql::Preparar(
-        db, QStringLiteral("insert into EMITENTE (ID, NOME, CNPJ_CPF, INSC_ESTADUAL, UF, ENDERECO, COD_MUNIC, CEP, "
-                           "FONE, ENDERECO_NUMERO, BAIRRO, ENDERECO_COMPL, CIDADE) "
-                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        db, QStringLiteral(
+                "insert into EMITENTE (ID, NOME, CNPJ_CPF, INSC_ESTADUAL, UF, ENDERECO, COD_MUNIC, CEP, "
+                "FONE, ENDERECO_NUMERO, BAIRRO, ENDERECO_COMPL, CIDADE) "
+                "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     QSqlQuery nota = sql::Preparar(
-        db, QStringLiteral("insert into NOTAS (ID, CHAVE_NFE, DATA_EMISSAO, EMITENTE_CNPJ_CPF, VALOR_NOTA, "
-                           "IMPORTADO_EM, DEST_CNPJ_CPF, DEST_INSC_ESTADUAL, DEST_NOME, DEST_COD_MUNIC, "
-                           "VALOR_ICMS_UF_DEST, VALOR_FCP, ID_NOTAS_TIPO, ID_EMITENTE, NUMERO_NF, SERIE_NF, DEST_UF, "
-                           "DEST_ENDERECO) values (?, ?, ?, ?, cast(? as varchar(24)), ?, ?, ?, ?, ?, "
-                           "cast(? as varchar(24)), cast(? as varchar(24)), 1, ?, ?, ?, ?, ?)"));
+        db, QStringLiteral(
+                "insert into NOTAS (ID, CHAVE_NFE, DATA_EMISSAO, EMITENTE_CNPJ_CPF, VALOR_NOTA, "
+                "IMPORTADO_EM, DEST_CNPJ_CPF, DEST_INSC_ESTADUAL, DEST_NOME, DEST_COD_MUNIC, "
+                "VALOR_ICMS_UF_DEST, VALOR_FCP, ID_NOTAS_TIPO, ID_EMITENTE, NUMERO_NF, SERIE_NF, DEST_UF, "
+                "DEST_ENDERECO) values (?, ?, ?, ?, cast(? as varchar(24)), ?, ?, ?, ?, ?, "
+                "cast(? as varchar(24)), cast(? as varchar(24)), 1, ?, ?, ?, ?, ?)"));
     QHash<QString, int> ids;
     const QDateTime agora = QDateTime::currentDateTime();
     int idNota = 0;
@@ -126,12 +131,12 @@ double Gravar(const QString& dir, const quarvo::TListaArquivos& lista) {
       int& idEmitente = ids[r.EMITENTE_CNPJ_CPF];
       if (idEmitente == 0) {
         idEmitente = int(ids.size());
-        for (const QVariant& v : {QVariant(idEmitente), QVariant(r.EMITENTE_NOME), QVariant(r.EMITENTE_CNPJ_CPF),
-                                  QVariant(r.EMITENTE_INSC_ESTADUAL), QVariant(r.EMITENTE_UF),
-                                  QVariant(r.EMITENTE_ENDERECO), QVariant(r.EMITENTE_COD_MUNIC),
-                                  QVariant(r.EMITENTE_CEP), QVariant(r.EMITENTE_FONE),
-                                  QVariant(r.EMITENTE_ENDERECO_NUMERO), QVariant(r.EMITENTE_BAIRRO),
-                                  QVariant(r.EMITENTE_ENDERECO_COMPL), QVariant(r.EMITENTE_CIDADE)})
+        for (const QVariant& v :
+             {QVariant(idEmitente), QVariant(r.EMITENTE_NOME), QVariant(r.EMITENTE_CNPJ_CPF),
+              QVariant(r.EMITENTE_INSC_ESTADUAL), QVariant(r.EMITENTE_UF), QVariant(r.EMITENTE_ENDERECO),
+              QVariant(r.EMITENTE_COD_MUNIC), QVariant(r.EMITENTE_CEP), QVariant(r.EMITENTE_FONE),
+              QVariant(r.EMITENTE_ENDERECO_NUMERO), QVariant(r.EMITENTE_BAIRRO),
+              QVariant(r.EMITENTE_ENDERECO_COMPL), QVariant(r.EMITENTE_CIDADE)})
           emitente.addBindValue(v);
         sql::Executar(emitente);
       }
