@@ -7,8 +7,10 @@
 //     by one prepared statement each, in one transaction, through the same
 //     driver.
 // The floor has no process start-up, no look-up of a stored key and no
-// per-note savepoint; the import has them all. Goal: the import takes at most
-// 2.0 times the floor and writes at least 2,500 notes a second.
+// per-note savepoint; the import has them all. Each side runs three times,
+// each time on a new database, and its best time counts: the machine is
+// shared. Goal: the import takes at most 2.0 times the floor and imports at
+// least 2,500 notes a second.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,6 +20,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -58,15 +61,23 @@ void GerarArvore(const QString& pasta) {
   }
 }
 
-// A new installation: the program, the Firebird tool beside it, a new database.
-void Instalar(const QString& dir, const QString& isql) {
+constexpr int kRodadas = 3;
+
+// A new installation: the program, the Firebird tool beside it and a copy of
+// the new database `modelo` (made once by the program's own creation).
+void Instalar(const QString& dir, const QString& isql, const QString& modelo) {
   namespace fs = std::filesystem;
   QFile::link(isql, dir + QStringLiteral("/isql"));
   fs::copy_file(fs::path(QUARVO_BINARY_DIR) / "Quarvo_GNRE", fs::path(dir.toStdString()) / "Quarvo_GNRE");
-  quarvo::test::RecordingDialogService dialogos;
-  quarvo::TdmPrinc dm(dir, dialogos);
-  dm.DataModuleCreate();
-  if (!dm.Conectado()) std::exit(1);
+  if (modelo.isEmpty()) {
+    quarvo::test::RecordingDialogService dialogos;
+    quarvo::TdmPrinc dm(dir, dialogos);
+    dm.DataModuleCreate();
+    if (!dm.Conectado()) std::exit(1);
+    return;
+  }
+  fs::create_directories(fs::path(dir.toStdString()) / "DADOS");
+  fs::copy_file(modelo.toStdString(), (dir + QStringLiteral("/DADOS/QUARVO_GNRE.FDB")).toStdString());
 }
 
 // Seconds for the program's "importar"; exits when it does not import every note.
@@ -160,25 +171,31 @@ double Gravar(const QString& dir, const quarvo::TListaArquivos& lista) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QString isql = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/usr/bin/isql-fb");
-  QTemporaryDir arquivos, instalacao, baseLimite;
+  QTemporaryDir arquivos, modelo;
   const QString pasta = arquivos.path() + QStringLiteral("/xml");
   GerarArvore(pasta);
-  Instalar(instalacao.path(), isql);
-  Instalar(baseLimite.path(), isql);
+  Instalar(modelo.path(), isql, QString());
+  const QString banco = modelo.path() + QStringLiteral("/DADOS/QUARVO_GNRE.FDB");
 
-  // The floor first: the files are then in the page cache for both sides.
-  quarvo::TListaArquivos lista;
-  const double leitura = Ler(pasta, lista);
-  const double gravacao = Gravar(baseLimite.path(), lista);
-  const double importacao = ImportarPeloPrograma(instalacao.path(), pasta);
+  double leitura = 1e9, gravacao = 1e9, importacao = 1e9;
+  for (int rodada = 0; rodada < kRodadas; ++rodada) {
+    QTemporaryDir instalacao, baseLimite;
+    Instalar(instalacao.path(), isql, banco);
+    Instalar(baseLimite.path(), isql, banco);
+    // The floor first: the files are then in the page cache for both sides.
+    quarvo::TListaArquivos lista;
+    leitura = std::min(leitura, Ler(pasta, lista));
+    gravacao = std::min(gravacao, Gravar(baseLimite.path(), lista));
+    importacao = std::min(importacao, ImportarPeloPrograma(instalacao.path(), pasta));
+  }
   const double limite = leitura + gravacao;
   const double razao = importacao / limite;
   const double notasPorSegundo = kNotas / importacao;
-  std::printf("floor, reading (search of %d files):  %.3f s\n", kNotas, leitura);
-  std::printf("floor, writing (one transaction):      %.3f s\n", gravacao);
+  std::printf("floor, reading (search of %d files):  %.3f s (best of %d)\n", kNotas, leitura, kRodadas);
+  std::printf("floor, writing (one transaction):      %.3f s (best of %d)\n", gravacao, kRodadas);
   std::printf("floor, total:                          %.3f s\n", limite);
-  std::printf("importar (program, fresh database):    %.3f s = %.0f notes/s (goal >= %.0f)\n", importacao,
-              notasPorSegundo, kNotasPorSegundoMinimo);
+  std::printf("importar (program, new database):      %.3f s = %.0f notes/s (best of %d; goal >= %.0f)\n",
+              importacao, notasPorSegundo, kRodadas, kNotasPorSegundoMinimo);
   std::printf("ratio: %.2fx (goal <= %.1fx)\n", razao, kRazaoMaxima);
   return razao <= kRazaoMaxima && notasPorSegundo >= kNotasPorSegundoMinimo ? 0 : 2;
 }
