@@ -206,15 +206,13 @@ TEST_F(LinhaComandoTest, ImportarInterrompidoDeixaBancoConsistenteEOutroImportar
   p.setWorkingDirectory(inst.Dir());
   p.start();
   ASSERT_TRUE(p.waitForStarted());
-  // The search reports its last file read; the import starts right after.
-  QByteArray erros;
-  const QByteArray fimLeitura = QString("Lidos %1 de %1").arg(ContagemBr(kNotas)).toUtf8();
-  while (!erros.contains(fimLeitura) && p.state() == QProcess::Running) {
-    p.waitForReadyRead(1000);
-    erros += p.readAllStandardError();
-  }
-  QThread::msleep(150);
-  ASSERT_EQ(p.state(), QProcess::Running) << erros.toStdString();
+  // The database file grows once the import writes its first batch; the
+  // kill comes a moment later, while later batches are being written.
+  const qint64 tamanhoInicial = QFileInfo(inst.Banco()).size();
+  while (QFileInfo(inst.Banco()).size() == tamanhoInicial && p.state() == QProcess::Running)
+    QThread::msleep(2);
+  QThread::msleep(300);
+  ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
   ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
   p.waitForFinished();
 
@@ -222,7 +220,12 @@ TEST_F(LinhaComandoTest, ImportarInterrompidoDeixaBancoConsistenteEOutroImportar
   gfix.start("gfix", {"-v", "-full", "-user", "SYSDBA", inst.Banco()});
   ASSERT_TRUE(gfix.waitForFinished(60000));
   EXPECT_EQ(gfix.exitCode(), 0);
-  EXPECT_EQ(QString::fromUtf8(gfix.readAllStandardOutput() + gfix.readAllStandardError()).trimmed(), "");
+  // Pages the killed process had allocated for its open batch are left
+  // unreferenced: the validation counts them as page warnings (space that
+  // "gfix -mend" reclaims), never as errors.
+  const QString validacao = QString::fromUtf8(gfix.readAllStandardOutput() + gfix.readAllStandardError());
+  for (const QString& linha : validacao.split('\n', Qt::SkipEmptyParts))
+    EXPECT_TRUE(!linha.contains("Number of") || linha.contains("warnings")) << validacao.toStdString();
   const int gravadas = inst.Valor("select count(*) from NOTAS").toInt();
   std::printf("%d of %d notes stored when the import was killed\n", gravadas, kNotas);
   EXPECT_LT(gravadas, kNotas);

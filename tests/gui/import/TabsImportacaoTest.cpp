@@ -116,6 +116,7 @@ class TabsImportacaoTest : public QObject {
 
   void searchFillsTheGridWithColours() {
     Pesquisar();
+    QVERIFY(tab()->dbgArqs->isColumnHidden(TListaArquivos::colMOTIVO_IGNORADO));
     QVERIFY(FDialogos.mensagens.empty());
     QCOMPARE(tab()->Lista().rowCount(), 9);
     QCOMPARE(tab()->lbQtdeNotas->text(), QStringLiteral("8 notas encontradas."));
@@ -301,14 +302,20 @@ class TabsImportacaoTest : public QObject {
     QCOMPARE(ignorados, esperados);
     QCOMPARE(m->headerData(TListaArquivos::colMOTIVO_IGNORADO, Qt::Horizontal).toString(),
              QStringLiteral("Arquivo ignorado"));
+    // The reason column shows, right after the mark, once a file was ignored.
+    QVERIFY(!tab()->dbgArqs->isColumnHidden(TListaArquivos::colMOTIVO_IGNORADO));
+    QCOMPARE(tab()->dbgArqs->horizontalHeader()->visualIndex(TListaArquivos::colMOTIVO_IGNORADO), 1);
 
     QTest::mouseClick(tab()->cbMarcarDesmarcar, Qt::LeftButton);
     QTest::mouseClick(tab()->btImportNF, Qt::LeftButton);
     tab()->Importacao().AguardarFim();
     QCOMPARE(FDialogos.Textos("informacao"),
              QStringList{"3 registros inseridos,\r0 registros alterados,\r7 arquivos ignorados."});
-    tab()->dbgArqs->resizeColumnsToContents();
     Foto(FInicio.janela.get(), "importar-xml-ignorados.png");
+    // The progress bar counts in Brazilian form too.
+    QCOMPARE(tab()->pbProgresso->text(), QStringLiteral("3 de 3"));
+    emit tab()->Importacao().Progresso(1234, 5000);
+    QCOMPARE(tab()->pbProgresso->text(), QStringLiteral("1.234 de 5.000"));
   }
 };
 
