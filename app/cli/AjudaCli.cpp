@@ -14,7 +14,9 @@ const TAjuda kAjudas[] = {
     {"importar", "importar PASTA [--mascara M] [--desde AAAA-MM-DD] [--json]",
      "Procura os arquivos XML de PASTA e subpastas (máscara padrão *.XML; com --desde, só os gravados\n"
      "a partir dessa data) e importa todas as notas encontradas, como a aba \"Importar XML\" com todas\n"
-     "as linhas marcadas. Mostra as contagens de notas encontradas, inseridas e alteradas."},
+     "as linhas marcadas. Mostra as contagens de notas encontradas, inseridas e alteradas. Um arquivo\n"
+     "que não pode ser lido é ignorado: aparece com o motivo na saída de erros (e em --json) e a\n"
+     "importação segue com os demais."},
     {"notas",
      "notas --emitente CNPJ --de DATA --ate DATA [--ufs RJ,MG] [--incluir-processadas]\n"
      "        [--incluir-mesma-uf] [--json]",

@@ -149,7 +149,7 @@ int ComandoImportar(const TArgumentos& a, TSessaoCli& s) {
     // One progress line per hundred files read is enough for a log.
     if (lidos >= 0 && (lidos - ultimoAviso >= 100 || lidos == total)) {
       ultimoAviso = lidos;
-      Progresso(QStringLiteral("Lidos %1 de %2: %3").arg(lidos).arg(total).arg(arquivo));
+      Progresso(QStringLiteral("Lidos %1 de %2: %3").arg(ContagemBr(lidos), ContagemBr(total), arquivo));
     }
   });
   bool pesquisaOk = false;
@@ -162,7 +162,16 @@ int ComandoImportar(const TArgumentos& a, TSessaoCli& s) {
 
   lista.MarcarDesmarcarTodos(true);
   int canceladas = 0;
-  for (const TRegArquivo& r : lista.Linhas()) canceladas += r.Cancelada() ? 1 : 0;
+  QJsonArray ignorados;
+  for (const TRegArquivo& r : lista.Linhas()) {
+    canceladas += r.Cancelada() ? 1 : 0;
+    if (!r.Ignorado()) continue;
+    // A file that could not be read does not stop the import: it is named
+    // with its reason and left out.
+    Progresso(QStringLiteral("Arquivo ignorado: %1: %2").arg(r.CaminhoCompleto(), r.MOTIVO_IGNORADO));
+    ignorados.append(QJsonObject{{QStringLiteral("arquivo"), r.CaminhoCompleto()},
+                                 {QStringLiteral("motivo"), r.MOTIVO_IGNORADO}});
+  }
   TImportacaoNotas importacao(dm, lista, s.Dialogos());
   bool importacaoOk = false;
   QObject::connect(&importacao, &TImportacaoNotas::Terminada, [&](bool semErro) { importacaoOk = semErro; });
@@ -176,10 +185,11 @@ int ComandoImportar(const TArgumentos& a, TSessaoCli& s) {
     o[QStringLiteral("canceladas")] = canceladas;
     o[QStringLiteral("inseridas")] = importacao.Inseridos();
     o[QStringLiteral("alteradas")] = importacao.Alterados();
+    o[QStringLiteral("ignorados")] = ignorados;
     Resultado(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented)).trimmed());
   } else {
     Resultado(pesquisa.TextoContagem());
-    Resultado(QStringLiteral("%1 notas canceladas.").arg(canceladas));
+    Resultado(QStringLiteral("%1 notas canceladas.").arg(ContagemBr(canceladas)));
     Resultado(LinhasTerminal(importacao.TextoContagem()).replace(QStringLiteral(",\n"), QStringLiteral("\n")));
   }
   if (!importacaoOk)

@@ -2,26 +2,35 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QLocale>
 #include <QTimer>
 
 #include "core/DialogService.h"
 #include "core/QtClock.h"
+#include "data/GravacaoImportacao.h"
 #include "data/SqlUtil.h"
 #include "data/TListasModel.h"
-#include "data/TNotasModel.h"
 #include "data/TdmPrinc.h"
 #include "import/ListaArquivos.h"
+#include "text/Rotinas.h"
 
 namespace quarvo {
 namespace {
 
 // Time spent writing before the event loop gets its turn.
-constexpr int kFatiaMs = 30;
+constexpr int kFatiaMs = 100;
 
 // Files that were not recognised as NF-e carry no key: importing them would
 // only make notes with an empty key, so they are left out.
-bool Importavel(const TRegArquivo& r) { return r.SELEC && !r.Cancelada() && !r.CHAVE_NFE.isEmpty(); }
+bool Importavel(const TRegArquivo& r) {
+  return r.SELEC && !r.Cancelada() && !r.Ignorado() && !r.CHAVE_NFE.isEmpty();
+}
+
+bool MesmosDados(const TEmitente& a, const TEmitente& b) {
+  return a.CnpjCpf == b.CnpjCpf && a.InscEstadual == b.InscEstadual && a.Nome == b.Nome &&
+         a.Endereco == b.Endereco && a.EnderecoNumero == b.EnderecoNumero &&
+         a.EnderecoCompl == b.EnderecoCompl && a.Bairro == b.Bairro && a.CodMunic == b.CodMunic &&
+         a.Cidade == b.Cidade && a.Uf == b.Uf && a.Cep == b.Cep && a.Fone == b.Fone;
+}
 
 }  // namespace
 
@@ -34,6 +43,7 @@ bool TImportacaoNotas::ImportarNotas() {
   FInseridos = FAlterados = 0;
   FLinha = FFeitas = 0;
   FTotal = 0;
+  FIgnorados = FLista.QtdeIgnorados();
   for (const TRegArquivo& r : FLista.Linhas()) FTotal += Importavel(r) ? 1 : 0;
   emit Progresso(0, FTotal);
   QTimer::singleShot(0, this, &TImportacaoNotas::ProximaFatia);
@@ -50,22 +60,42 @@ void TImportacaoNotas::AguardarFim() {
 void TImportacaoNotas::ProximaFatia() {
   QElapsedTimer relogio;
   relogio.start();
+  // Rows written in this batch and whether each was an update: their colour
+  // and counts wait for the commit.
+  QList<std::pair<int, bool>> gravadas;
+  QString erro;
   try {
-    while (FLinha < FLista.rowCount()) {
-      const int linha = FLinha++;
-      if (!Importavel(FLista.Linha(linha))) continue;
-      ImportarNota(linha);
-      ++FFeitas;
-      if (relogio.elapsed() >= kFatiaMs) {
-        emit Progresso(FFeitas, FTotal);
-        QTimer::singleShot(0, this, &TImportacaoNotas::ProximaFatia);
-        return;
+    sql::Transacao lote(FDm.Conexao());
+    {
+      TGravacaoImportacao gravacao(FDm.Conexao());
+      while (FLinha < FLista.rowCount() && relogio.elapsed() < kFatiaMs) {
+        const int linha = FLinha++;
+        if (!Importavel(FLista.Linha(linha))) continue;
+        gravacao.IniciarNota();
+        try {
+          gravadas.append({linha, GravarNota(gravacao, FLista.Linha(linha))});
+        } catch (const std::exception& e) {
+          // The note goes back alone; the notes before it in the batch stay.
+          erro = QString::fromUtf8(e.what());
+          gravacao.DesfazerNota();
+          break;
+        }
+        ++FFeitas;
       }
     }
+    lote.Confirmar();
   } catch (const std::exception& e) {
-    // Each note was committed as it was written: what came before stays. The
-    // failed note's issuer went back with it, so the issuer list is read again.
-    QString erro = QString::fromUtf8(e.what());
+    // The whole batch went back (the transaction ended without a commit).
+    gravadas.clear();
+    erro += (erro.isEmpty() ? QString() : QStringLiteral("\n")) + QString::fromUtf8(e.what());
+  }
+  for (const auto& [linha, existente] : gravadas) {
+    ++(existente ? FAlterados : FInseridos);
+    FLista.DefinirSitReg(linha, existente ? QStringLiteral("E") : QStringLiteral("I"));
+  }
+  emit Progresso(FFeitas, FTotal);
+  if (!erro.isEmpty()) {
+    // The issuer list may hold an issuer row that went back: read it again.
     try {
       FDm.AbrirEmitente();
     } catch (const std::exception& e2) {
@@ -74,7 +104,10 @@ void TImportacaoNotas::ProximaFatia() {
     Concluir(erro);
     return;
   }
-  emit Progresso(FFeitas, FTotal);
+  if (FLinha < FLista.rowCount()) {
+    QTimer::singleShot(0, this, &TImportacaoNotas::ProximaFatia);
+    return;
+  }
   Concluir(QString());
 }
 
@@ -86,61 +119,53 @@ void TImportacaoNotas::Concluir(const QString& erro) {
 }
 
 QString TImportacaoNotas::TextoContagem() const {
-  const QLocale l;
-  return l.toString(FInseridos) + QStringLiteral(" registros inseridos,\r") + l.toString(FAlterados) +
-         QStringLiteral(" registros alterados.");
+  QString texto = ContagemBr(FInseridos) + QStringLiteral(" registros inseridos,\r") +
+                  ContagemBr(FAlterados) + QStringLiteral(" registros alterados");
+  if (FIgnorados > 0)
+    texto += QStringLiteral(",\r") + ContagemBr(FIgnorados) + QStringLiteral(" arquivos ignorados");
+  return texto + QLatin1Char('.');
 }
 
-void TImportacaoNotas::ImportarNota(int linha) {
-  const TRegArquivo& reg = FLista.Linha(linha);
-  TNotasModel& notas = *FDm.fdNotas();
+bool TImportacaoNotas::GravarNota(TGravacaoImportacao& gravacao, const TRegArquivo& reg) {
   // The look-up, the issuer and the note are one unit: a note is stored
-  // whole with its issuer or not at all, with one commit.
-  sql::Transacao transacao(FDm.Conexao());
-  FDm.PesqNotaChave(reg.CHAVE_NFE, 1);
-  const bool existente = notas.rowCount() > 0;
-  if (existente) {
-    // A stored note only gets its address line: its guide situation, lot
-    // and amounts stay as they are.
-    TNota nota = notas.Linha(0);
-    nota.DestEndereco = reg.DEST_ENDERECO;
-    FDm.GravarNota(nota);
-    GravarEmitente(reg);
-  } else {
-    TNota nota;
-    nota.IdEmitente = GravarEmitente(reg);
-    nota.Id = FDm.getNewGenerator(QStringLiteral("ID_NOTAS"));
-    nota.ChaveNfe = reg.CHAVE_NFE;
-    nota.IdNotasTipo = 1;
-    nota.NumeroNf = reg.NUM_NF;
-    nota.SerieNf = reg.SERIE_NF;
-    nota.DataEmissao = reg.DATA_EMISSAO.isNull() ? QDateTime() : reg.DATA_EMISSAO.startOfDay();
-    nota.EmitenteCnpjCpf = reg.EMITENTE_CNPJ_CPF;
-    nota.ValorNota = reg.VALOR_NOTA;
-    nota.ImportadoEm = QtClock::Now();
-    nota.DestCnpjCpf = reg.DEST_CNPJ_CPF;
-    nota.DestInscEstadual = reg.DEST_INSC_ESTADUAL;
-    nota.DestNome = reg.DEST_NOME;
-    nota.DestCodMunic = reg.DEST_COD_MUNIC;
-    nota.DestUf = reg.DEST_UF;
-    nota.ValorIcmsUfDest = reg.VALOR_ICMS_UF_DEST;
-    nota.ValorFcp = reg.VALOR_FCP;
-    nota.DestEndereco = reg.DEST_ENDERECO;
-    FDm.GravarNota(nota);
+  // whole with its issuer or not at all.
+  // A stored note only gets its address line: its guide situation, lot and
+  // amounts stay as they are.
+  if (gravacao.AtualizarEndereco(reg.CHAVE_NFE, reg.DEST_ENDERECO)) {
+    GravarEmitente(gravacao, reg);
+    return true;
   }
-  notas.Fechar();
-  transacao.Confirmar();
-  ++(existente ? FAlterados : FInseridos);
-  FLista.DefinirSitReg(linha, existente ? QStringLiteral("E") : QStringLiteral("I"));
+  TNota nota;
+  nota.IdEmitente = GravarEmitente(gravacao, reg);
+  nota.ChaveNfe = reg.CHAVE_NFE;
+  nota.IdNotasTipo = 1;
+  nota.NumeroNf = reg.NUM_NF;
+  nota.SerieNf = reg.SERIE_NF;
+  nota.DataEmissao = reg.DATA_EMISSAO.isNull() ? QDateTime() : reg.DATA_EMISSAO.startOfDay();
+  nota.EmitenteCnpjCpf = reg.EMITENTE_CNPJ_CPF;
+  nota.ValorNota = reg.VALOR_NOTA;
+  nota.ImportadoEm = QtClock::Now();
+  nota.DestCnpjCpf = reg.DEST_CNPJ_CPF;
+  nota.DestInscEstadual = reg.DEST_INSC_ESTADUAL;
+  nota.DestNome = reg.DEST_NOME;
+  nota.DestCodMunic = reg.DEST_COD_MUNIC;
+  nota.DestUf = reg.DEST_UF;
+  nota.ValorIcmsUfDest = reg.VALOR_ICMS_UF_DEST;
+  nota.ValorFcp = reg.VALOR_FCP;
+  nota.DestEndereco = reg.DEST_ENDERECO;
+  gravacao.InserirNota(nota);
+  return false;
 }
 
-int TImportacaoNotas::GravarEmitente(const TRegArquivo& reg) {
+int TImportacaoNotas::GravarEmitente(TGravacaoImportacao& gravacao, const TRegArquivo& reg) {
   TEmitenteModel& emitentes = *FDm.fdEmitente();
+  const std::optional<int> linha = emitentes.LocalizarCnpjCpf(reg.EMITENTE_CNPJ_CPF);
   TEmitente e;
-  if (const std::optional<int> linha = emitentes.LocalizarCnpjCpf(reg.EMITENTE_CNPJ_CPF))
+  if (linha)
     e = emitentes.Linha(*linha);
   else
     e.Id = FDm.getNewGenerator(QStringLiteral("ID_EMITENTE"));
+  const TEmitente antes = e;
   e.CnpjCpf = reg.EMITENTE_CNPJ_CPF;
   e.InscEstadual = reg.EMITENTE_INSC_ESTADUAL;
   e.Nome = reg.EMITENTE_NOME;
@@ -153,7 +178,11 @@ int TImportacaoNotas::GravarEmitente(const TRegArquivo& reg) {
   e.Uf = reg.EMITENTE_UF;
   e.Cep = reg.EMITENTE_CEP;
   e.Fone = reg.EMITENTE_FONE;
-  FDm.GravarEmitente(e);
+  // The issuer list holds what the table holds (it is read again after a
+  // failed batch): a row with the same data is not written again.
+  if (linha && MesmosDados(antes, e)) return e.Id;
+  gravacao.GravarEmitente(e);
+  emitentes.Gravar(linha.value_or(-1), e);
   return e.Id;
 }
 

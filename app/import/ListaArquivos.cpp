@@ -23,6 +23,7 @@ int TListaArquivos::columnCount(const QModelIndex& parent) const { return parent
 
 TListaArquivos::Cor TListaArquivos::CorLinha(int i) const {
   const TRegArquivo& r = FLinhas.at(i);
+  if (r.Ignorado()) return Cor::Ignorada;
   if (r.Cancelada()) return Cor::Cancelada;
   if (r.SIT_REG == QLatin1String("I") || r.SIT_REG == QLatin1String("E")) return Cor::Importada;
   return Cor::Padrao;
@@ -32,6 +33,7 @@ QVariant TListaArquivos::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= FLinhas.size()) return {};
   const TRegArquivo& r = FLinhas.at(index.row());
   if (role == CorRole) return static_cast<int>(CorLinha(index.row()));
+  if (role == Qt::ToolTipRole) return r.Ignorado() ? QVariant(r.MOTIVO_IGNORADO) : QVariant();
   if (index.column() == colSELEC) {
     if (role == Qt::CheckStateRole) return r.SELEC ? Qt::Checked : Qt::Unchecked;
     return {};
@@ -63,17 +65,33 @@ QVariant TListaArquivos::data(const QModelIndex& index, int role) const {
     case colEMITENTE_COD_MUNIC: return r.EMITENTE_COD_MUNIC;
     case colEMITENTE_UF: return r.EMITENTE_UF;
     case colNF_CANCELADA: return r.NF_CANCELADA;
+    case colMOTIVO_IGNORADO:
+      return r.MOTIVO_IGNORADO;
     default: return {};
   }
 }
 
 QVariant TListaArquivos::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
-  static const char* const rotulos[QtdeColunas] = {
-      " ", "UF Destinatário", "Série NF", "Número NF", "Valor Nota", "Vr. ICMS UF Dest.", "Valor FCP",
-      "Chave NFe", "Data Emissão", "Nome Destinatário", "CNPJ/CPF Destinatário", "IE Destinatário",
-      "Cód. Município Destinatário", "CNPJ/CPF Emitente", "Nome Emitente", "EMITENTE_COD_MUNIC", "UF Emitente",
-      "Cancelada"};
+  static const char* const rotulos[QtdeColunas] = {" ",
+                                                   "UF Destinatário",
+                                                   "Série NF",
+                                                   "Número NF",
+                                                   "Valor Nota",
+                                                   "Vr. ICMS UF Dest.",
+                                                   "Valor FCP",
+                                                   "Chave NFe",
+                                                   "Data Emissão",
+                                                   "Nome Destinatário",
+                                                   "CNPJ/CPF Destinatário",
+                                                   "IE Destinatário",
+                                                   "Cód. Município Destinatário",
+                                                   "CNPJ/CPF Emitente",
+                                                   "Nome Emitente",
+                                                   "EMITENTE_COD_MUNIC",
+                                                   "UF Emitente",
+                                                   "Cancelada",
+                                                   "Arquivo ignorado"};
   if (section < 0 || section >= QtdeColunas) return {};
   return QString::fromUtf8(rotulos[section]);
 }
@@ -98,7 +116,7 @@ void TListaArquivos::AtualizarLidas(int inicio, const QList<TRegArquivo>& lidas)
   for (const TRegArquivo& lida : lidas) {
     if (fim >= FLinhas.size()) break;
     TRegArquivo& atual = FLinhas[fim];
-    const bool selec = lida.Cancelada() ? false : atual.SELEC;
+    const bool selec = lida.Cancelada() || lida.Ignorado() ? false : atual.SELEC;
     atual = lida;
     atual.SELEC = selec;
     ++fim;
@@ -147,13 +165,19 @@ void TListaArquivos::AlternarSelecao(int i, bool selec) {
 
 void TListaArquivos::MarcarDesmarcarTodos(bool marcar) {
   for (TRegArquivo& r : FLinhas)
-    if (!r.Cancelada()) r.SELEC = marcar;
+    if (!r.Cancelada() && !r.Ignorado()) r.SELEC = marcar;
   if (!FLinhas.isEmpty()) LinhasMudaram(0, int(FLinhas.size()) - 1);
 }
 
 int TListaArquivos::QtdeSelecionadas() const {
   int n = 0;
   for (const TRegArquivo& r : FLinhas) n += r.SELEC ? 1 : 0;
+  return n;
+}
+
+int TListaArquivos::QtdeIgnorados() const {
+  int n = 0;
+  for (const TRegArquivo& r : FLinhas) n += r.Ignorado() ? 1 : 0;
   return n;
 }
 

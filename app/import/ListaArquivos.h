@@ -13,13 +13,31 @@ class TListaArquivos : public QAbstractTableModel {
  public:
   // Grid columns, in the order the tab shows them.
   enum Coluna {
-    colSELEC, colDEST_UF, colSERIE_NF, colNUM_NF, colVALOR_NOTA, colVALOR_ICMS_UF_DEST, colVALOR_FCP,
-    colCHAVE_NFE, colDATA_EMISSAO, colDEST_NOME, colDEST_CNPJ_CPF, colDEST_INSC_ESTADUAL, colDEST_COD_MUNIC,
-    colEMITENTE_CNPJ_CPF, colEMITENTE_NOME, colEMITENTE_COD_MUNIC, colEMITENTE_UF, colNF_CANCELADA,
+    colSELEC,
+    colDEST_UF,
+    colSERIE_NF,
+    colNUM_NF,
+    colVALOR_NOTA,
+    colVALOR_ICMS_UF_DEST,
+    colVALOR_FCP,
+    colCHAVE_NFE,
+    colDATA_EMISSAO,
+    colDEST_NOME,
+    colDEST_CNPJ_CPF,
+    colDEST_INSC_ESTADUAL,
+    colDEST_COD_MUNIC,
+    colEMITENTE_CNPJ_CPF,
+    colEMITENTE_NOME,
+    colEMITENTE_COD_MUNIC,
+    colEMITENTE_UF,
+    colNF_CANCELADA,
+    colMOTIVO_IGNORADO,
     QtdeColunas
   };
-  // How a row is drawn: red when cancelled, green once imported.
-  enum class Cor { Padrao, Cancelada, Importada };
+  // How a row is drawn: red when cancelled, green once imported, its own
+  // colour when the file was ignored (its reason in the last column and the
+  // row's tooltip).
+  enum class Cor { Padrao, Cancelada, Importada, Ignorada };
   static constexpr int CorRole = Qt::UserRole + 1;
 
   explicit TListaArquivos(QObject* parent = nullptr);
@@ -48,9 +66,10 @@ class TListaArquivos : public QAbstractTableModel {
   // Sets the mark of one row; cancelled rows may be marked too, so that a
   // user's click is never refused (they are never imported).
   void AlternarSelecao(int i, bool selec);
-  // Mark or unmark every row except the cancelled ones.
+  // Mark or unmark every row except the cancelled and the ignored ones.
   void MarcarDesmarcarTodos(bool marcar);
   int QtdeSelecionadas() const;
+  int QtdeIgnorados() const;
 
  private:
   void LinhasMudaram(int primeira, int ultima);

@@ -4,12 +4,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QLocale>
 
 #include "core/DialogService.h"
 #include "import/LeitorNFe.h"
 #include "import/ListaArquivos.h"
 #include "import/VarreduraPasta.h"
+#include "text/Rotinas.h"
 
 namespace quarvo {
 namespace {
@@ -67,7 +67,7 @@ bool TPesquisaArquivos::ProcuraCancelada() {
 }
 
 QString TPesquisaArquivos::TextoContagem() const {
-  return QLocale().toString(FQtdeNotasInseridas) + QStringLiteral(" notas encontradas.");
+  return ContagemBr(FQtdeNotasInseridas) + QStringLiteral(" notas encontradas.");
 }
 
 void TPesquisaArquivos::AguardarFim() {
@@ -102,7 +102,7 @@ void TPesquisaArquivos::Executar(std::shared_ptr<Estado> estado, QString pasta, 
   });
   enviarListadas();
   if (!listou) {
-    postar([this] { AoTerminar(true, QString(), 0, false); });
+    postar([this] { AoTerminar(true, 0, false); });
     return;
   }
 
@@ -120,20 +120,27 @@ void TPesquisaArquivos::Executar(std::shared_ptr<Estado> estado, QString pasta, 
   for (int i = 0; i < total; ++i) {
     if (estado->cancelar) {
       enviarLidas(i);
-      postar([this, notas] { AoTerminar(true, QString(), notas, true); });
+      postar([this, notas] { AoTerminar(true, notas, true); });
       return;
     }
     try {
       if (leitor.LerXmlNFe(listadas[i].CaminhoCompleto(), listadas[i])) ++notas;
     } catch (const std::exception& e) {
-      enviarLidas(i);
-      postar([this, msg = QString::fromUtf8(e.what()), notas] { AoTerminar(false, msg, notas, true); });
-      return;
+      // A file that cannot be read (unopenable, malformed, too large or too
+      // deep, an invalid date) is listed with its reason and the search goes on.
+      TRegArquivo ignorado;
+      ignorado.SELEC = false;
+      ignorado.NOMEARQ = listadas[i].NOMEARQ;
+      ignorado.DIRARQ = listadas[i].DIRARQ;
+      ignorado.DATA = listadas[i].DATA;
+      ignorado.SIT_REG = listadas[i].SIT_REG;
+      ignorado.MOTIVO_IGNORADO = QString::fromUtf8(e.what());
+      listadas[i] = std::move(ignorado);
     }
     if (i + 1 - inicioLote >= kTamanhoLote || relogio.elapsed() >= kIntervaloLoteMs) enviarLidas(i + 1);
   }
   enviarLidas(total);
-  postar([this, notas] { AoTerminar(false, QString(), notas, true); });
+  postar([this, notas] { AoTerminar(false, notas, true); });
 }
 
 void TPesquisaArquivos::AoListar(QList<TRegArquivo> linhas, QString ultimo, int encontrados) {
@@ -147,18 +154,10 @@ void TPesquisaArquivos::AoLer(int inicio, QList<TRegArquivo> linhas, QString ult
   emit Progresso(ultimo, lidos, encontrados);
 }
 
-void TPesquisaArquivos::AoTerminar(bool cancelada, QString erro, int qtdeNotas, bool leu) {
+void TPesquisaArquivos::AoTerminar(bool cancelada, int qtdeNotas, bool leu) {
   if (FTrabalho.joinable()) FTrabalho.join();
   FExecutando = false;
   if (cancelada) ProcuraCancelada();
-  if (!erro.isEmpty()) {
-    // The rows read so far stay; the count and the cancelled notes wait for
-    // a search that ends well.
-    FQtdeNotasInseridas = qtdeNotas;
-    FDialogos.Erro(erro);
-    emit Terminada(false);
-    return;
-  }
   FQtdeNotasInseridas = leu ? qtdeNotas : 0;
   FLista.TratarNotasCanceladas();
   emit Terminada(true);

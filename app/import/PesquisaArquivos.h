@@ -50,7 +50,8 @@ class TPesquisaArquivos : public QObject {
  signals:
   // `lidos` is -1 while files are still being listed.
   void Progresso(const QString& arquivo, int lidos, int encontrados);
-  // The search ended; `semErro` is false when a file could not be read.
+  // The search ended. Files that could not be read do not stop it: their
+  // rows carry the reason (MOTIVO_IGNORADO) and are never imported.
   void Terminada(bool semErro);
 
  private:
@@ -58,7 +59,7 @@ class TPesquisaArquivos : public QObject {
   void Executar(std::shared_ptr<Estado> estado, QString pasta, QDate dataInicial);
   void AoListar(QList<TRegArquivo> linhas, QString ultimo, int encontrados);
   void AoLer(int inicio, QList<TRegArquivo> linhas, QString ultimo, int encontrados);
-  void AoTerminar(bool cancelada, QString erro, int qtdeNotas, bool leu);
+  void AoTerminar(bool cancelada, int qtdeNotas, bool leu);
 
   TListaArquivos& FLista;
   IDialogService& FDialogos;

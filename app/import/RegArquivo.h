@@ -41,9 +41,11 @@ struct TRegArquivo {
   QString DEST_COD_MUNIC;
   QString DEST_UF;
   QString DEST_ENDERECO;
+  QString MOTIVO_IGNORADO;  // why the file could not be read; such a row is never imported
 
   QString CaminhoCompleto() const { return DIRARQ + NOMEARQ; }
   bool Cancelada() const { return NF_CANCELADA == QLatin1String("S"); }
+  bool Ignorado() const { return !MOTIVO_IGNORADO.isEmpty(); }
 };
 
 }  // namespace quarvo

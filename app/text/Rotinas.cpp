@@ -87,4 +87,14 @@ bool SolicitarSenhaSuporte(IDialogService& dialogos) {
   return false;
 }
 
+QString ContagemBr(qint64 n) {
+  const QString digitos = QString::number(n < 0 ? -static_cast<quint64>(n) : static_cast<quint64>(n));
+  QString s;
+  for (qsizetype i = 0; i < digitos.size(); ++i) {
+    if (i > 0 && (digitos.size() - i) % 3 == 0) s += QLatin1Char('.');
+    s += digitos.at(i);
+  }
+  return n < 0 ? QLatin1Char('-') + s : s;
+}
+
 }  // namespace quarvo

@@ -36,6 +36,9 @@ QString SomenteCnpjCpf(const QString& texto);
 QString FormatarCnpjCpf(const QString& texto);
 // Trims blanks and prepends "0" up to `largura`; longer texts are kept whole.
 QString ZerosEsquerda(const QString& texto, int largura);
+// A count as a Brazilian reader writes it, whatever the machine's locale:
+// 5000 is "5.000", -1234567 is "-1.234.567".
+QString ContagemBr(qint64 n);
 
 // "." is the decimal separator, whatever the locale; no thousands grouping.
 // Bad input gives 0, never an error.

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -22,6 +23,7 @@
 #include "gui/Startup.h"
 #include "lots/SelecaoNotas.h"
 #include "security/DFeSSL.h"
+#include "text/Rotinas.h"
 
 namespace quarvo::test {
 namespace {
@@ -161,6 +163,85 @@ TEST_F(LinhaComandoTest, ImportarMostraAsContagens) {
   ASSERT_EQ(r.Codigo, 0) << r.Erros.toStdString();
   o = QJsonDocument::fromJson(r.Saida.toUtf8()).object();
   EXPECT_EQ(o["inseridas"].toInt() + o["alteradas"].toInt(), 0);
+}
+
+TEST_F(LinhaComandoTest, ImportarIgnoraArquivosIlegiveisENomeiaCadaUm) {
+  const QString pasta = GravarArvore();
+  const QStringList ruins = GravarArquivosRuins(pasta);
+  TExecucaoCli r = inst.Executar({"importar", pasta});
+  ASSERT_EQ(r.Codigo, 0) << r.Erros.toStdString();
+  EXPECT_TRUE(r.Saida.contains("4 registros inseridos\n0 registros alterados\n7 arquivos ignorados."))
+      << r.Saida.toStdString();
+  for (const QString& arquivo : ruins)
+    EXPECT_TRUE(r.Erros.contains("Arquivo ignorado: " + arquivo + ": "))
+        << arquivo.toStdString() << r.Erros.toStdString();
+  EXPECT_EQ(inst.Valor("select count(*) from NOTAS").toInt(), 4);
+
+  r = inst.Executar({"importar", pasta, "--json"});
+  ASSERT_EQ(r.Codigo, 0) << r.Erros.toStdString();
+  const QJsonObject o = QJsonDocument::fromJson(r.Saida.toUtf8()).object();
+  EXPECT_EQ(o["alteradas"].toInt(), 4);
+  QStringList arquivos;
+  for (const QJsonValue v : o["ignorados"].toArray()) {
+    arquivos << v["arquivo"].toString();
+    EXPECT_TRUE(v["motivo"].toString().contains(QFileInfo(v["arquivo"].toString()).fileName()))
+        << v["motivo"].toString().toStdString();
+  }
+  arquivos.sort();
+  QStringList esperados = ruins;
+  esperados.sort();
+  EXPECT_EQ(arquivos, esperados);
+}
+
+// The program killed in the middle of an import leaves a database that the
+// validation tool finds clean, and importing again completes it.
+TEST_F(LinhaComandoTest, ImportarInterrompidoDeixaBancoConsistenteEOutroImportarCompleta) {
+  constexpr int kNotas = 4000;
+  const QString pasta = inst.Dir() + "/muitas";
+  for (int i = 0; i < kNotas; ++i)
+    Gravar(pasta + QString("/p%1/%2.xml").arg(i / 500).arg(i), Nota(QString::number(1000 + i), "MG").Xml());
+  QProcess p;
+  p.setProgram(inst.Dir() + "/Quarvo_GNRE");
+  p.setArguments({"importar", pasta});
+  p.setWorkingDirectory(inst.Dir());
+  p.start();
+  ASSERT_TRUE(p.waitForStarted());
+  // The database file grows once the import writes its first batch; the
+  // kill comes a moment later, while later batches are being written.
+  const qint64 tamanhoInicial = QFileInfo(inst.Banco()).size();
+  while (QFileInfo(inst.Banco()).size() == tamanhoInicial && p.state() == QProcess::Running)
+    QThread::msleep(2);
+  QThread::msleep(300);
+  ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
+  ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+  p.waitForFinished();
+
+  QProcess gfix;
+  gfix.start("gfix", {"-v", "-full", "-user", "SYSDBA", inst.Banco()});
+  ASSERT_TRUE(gfix.waitForFinished(60000));
+  EXPECT_EQ(gfix.exitCode(), 0);
+  // Pages the killed process had allocated for its open batch are left
+  // unreferenced: the validation counts them as page warnings (space that
+  // "gfix -mend" reclaims), never as errors.
+  const QString validacao = QString::fromUtf8(gfix.readAllStandardOutput() + gfix.readAllStandardError());
+  for (const QString& linha : validacao.split('\n', Qt::SkipEmptyParts))
+    EXPECT_TRUE(!linha.contains("Number of") || linha.contains("warnings")) << validacao.toStdString();
+  const int gravadas = inst.Valor("select count(*) from NOTAS").toInt();
+  std::printf("%d of %d notes stored when the import was killed\n", gravadas, kNotas);
+  EXPECT_LT(gravadas, kNotas);
+  // Every stored note has its issuer row.
+  EXPECT_EQ(inst.Valor("select count(*) from NOTAS N where not exists (select 1 from EMITENTE E where E.ID = "
+                       "N.ID_EMITENTE)")
+                .toInt(),
+            0);
+
+  const TExecucaoCli r = inst.Executar({"importar", pasta, "--json"});
+  ASSERT_EQ(r.Codigo, 0) << r.Erros.toStdString();
+  const QJsonObject o = QJsonDocument::fromJson(r.Saida.toUtf8()).object();
+  EXPECT_EQ(o["inseridas"].toInt(), kNotas - gravadas);
+  EXPECT_EQ(o["alteradas"].toInt(), gravadas);
+  EXPECT_EQ(inst.Valor("select count(*) from NOTAS").toInt(), kNotas);
+  EXPECT_EQ(inst.Valor("select count(distinct CHAVE_NFE) from NOTAS").toInt(), kNotas);
 }
 
 TEST_F(LinhaComandoTest, NotasIgualAABaDeSelecao) {

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
+#include <utility>
 
 namespace quarvo::test {
 
@@ -90,6 +92,39 @@ inline void Gravar(const QString& caminho, const QByteArray& conteudo, const QDa
 }
 inline void Gravar(const QString& caminho, const QString& conteudo, const QDateTime& gravacao = {}) {
   Gravar(caminho, conteudo.toUtf8(), gravacao);
+}
+
+// One file of each kind that cannot be read as a document, under `pasta`
+// (sub-folder "ruins"): truncated, not XML, binary, empty, over the size
+// limit (a sparse file), nested beyond the parser's depth limit and an
+// issue date in month 13. Returns the full paths.
+inline QStringList GravarArquivosRuins(const QString& pasta, const QDateTime& gravacao = {}) {
+  const QString dir = pasta + QStringLiteral("/ruins/");
+  NFeFixture mes13;
+  mes13.chave = QStringLiteral("35241312345678000190550010000009991000009990");
+  mes13.dhEmi = QStringLiteral("2024-13-02T10:00:00-03:00");
+  QByteArray profundo;
+  for (int i = 0; i < 5000; ++i) profundo.prepend("<a>").append("</a>");
+  const QList<std::pair<QString, QByteArray>> arquivos = {
+      {QStringLiteral("truncado.xml"), NFeFixture().Xml().toUtf8().left(400)},
+      {QStringLiteral("texto.xml"), QByteArrayLiteral("isto nao e um documento XML\n")},
+      {QStringLiteral("binario.xml"), QByteArray("\x00\x01\x02\xff\xfePK\x03\x04", 10)},
+      {QStringLiteral("vazio.xml"), QByteArray()},
+      {QStringLiteral("profundo.xml"), "<?xml version=\"1.0\"?>" + profundo},
+      {QStringLiteral("mes13.xml"), mes13.Xml().toUtf8()},
+  };
+  QStringList caminhos;
+  for (const auto& [nome, conteudo] : arquivos) {
+    Gravar(dir + nome, conteudo, gravacao);
+    caminhos << dir + nome;
+  }
+  QFile grande(dir + QStringLiteral("grande.xml"));
+  grande.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  grande.resize(33LL * 1024 * 1024);
+  if (gravacao.isValid()) grande.setFileTime(gravacao, QFileDevice::FileModificationTime);
+  grande.close();
+  caminhos << grande.fileName();
+  return caminhos;
 }
 
 }  // namespace quarvo::test

@@ -150,4 +150,37 @@ TEST_F(ImportacaoNotasTest, DatabaseErrorStopsAtThatRowAndKeepsWhatWasWritten) {
   EXPECT_TRUE(dm->fdEmitente()->LocalizarCnpjCpf("12345678000190").has_value());
 }
 
+TEST_F(ImportacaoNotasTest, ManyBatchesCountInBrazilianFormAndIgnoredFilesAreCounted) {
+  QList<TRegArquivo> linhas;
+  for (int i = 0; i < 1000; ++i)
+    linhas << Nota(QString("35%1").arg(i, 42, 10, QChar('0')), QString::number(i + 1),
+                   i % 2 ? "11222333000181" : "12345678000190");
+  TRegArquivo ruim;
+  ruim.NOMEARQ = "ruim.xml";
+  ruim.SIT_REG = "N";
+  ruim.MOTIVO_IGNORADO = "XML mal formado";
+  ruim.SELEC = true;  // even marked by hand, never imported
+  linhas.insert(10, ruim);
+  linhas << ruim;
+  FLista.Adicionar(linhas);
+  int progressos = 0;
+  TImportacaoNotas imp(*dm, FLista, *dialogos);
+  QObject::connect(&imp, &TImportacaoNotas::Progresso, [&](int feitas, int total) {
+    EXPECT_EQ(total, 1000);
+    // What the window shows as written is committed.
+    EXPECT_EQ(Valor("select count(*) from NOTAS").toInt(), feitas);
+    ++progressos;
+  });
+  imp.ImportarNotas();
+  imp.AguardarFim();
+  EXPECT_GT(progressos, 1);
+  ASSERT_EQ(dialogos->mensagens.size(), 1u);
+  EXPECT_EQ(dialogos->mensagens[0].texto,
+            "1.000 registros inseridos,\r0 registros alterados,\r2 arquivos ignorados.");
+  EXPECT_EQ(Valor("select count(*) from NOTAS").toInt(), 1000);
+  EXPECT_EQ(Valor("select count(*) from EMITENTE").toInt(), 2);
+  EXPECT_EQ(FLista.Linha(10).SIT_REG, "N");
+  EXPECT_EQ(FLista.CorLinha(10), TListaArquivos::Cor::Ignorada);
+}
+
 }  // namespace

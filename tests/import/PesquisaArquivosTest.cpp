@@ -208,23 +208,52 @@ TEST_F(PesquisaArquivosTest, CancelDuringReadingKeepsWhatWasRead) {
   for (int i = 0; i < FLista.rowCount(); ++i) EXPECT_EQ(FLista.Linha(i).NUM_NF.isEmpty(), i >= lidas);
 }
 
-TEST_F(PesquisaArquivosTest, ReadErrorStopsWithItsMessageAndKeepsRowsRead) {
+TEST_F(PesquisaArquivosTest, BadFilesAreListedWithTheirReasonAndTheSearchGoesOn) {
   Nota("a.xml", kChave1, "1");
-  Arquivo("b.xml", "<nfeProc><NFe>");
-  Nota("c.xml", kChave2, "2");
-  Arquivo("d.xml", EventoXml(kChave1));
-  bool semErro = true;
+  const QStringList ruins = quarvo::test::GravarArquivosRuins(Raiz(), QDateTime(kInicio, QTime(10, 0)));
+  Nota("z/c.xml", kChave2, "2");
+  Arquivo("z/d.xml", EventoXml(kChave1));
+  bool semErro = false;
   QObject::connect(&FPesquisa, &TPesquisaArquivos::Terminada, [&](bool ok) { semErro = ok; });
   ASSERT_TRUE(Pesquisar(Raiz()));
-  EXPECT_FALSE(semErro);
-  const QStringList erros = FDialogos.Textos("erro");
-  ASSERT_EQ(erros.size(), 1);
-  EXPECT_TRUE(erros[0].contains(Caminho("b.xml"))) << erros[0].toStdString();
-  ASSERT_EQ(FLista.rowCount(), 4);
-  EXPECT_EQ(FLista.Linha(0).NUM_NF, "1");
-  EXPECT_TRUE(FLista.Linha(2).NUM_NF.isEmpty());
-  // The events were not applied: the search did not end.
-  EXPECT_TRUE(FLista.Linha(0).NF_CANCELADA.isEmpty());
+  EXPECT_TRUE(semErro);
+  EXPECT_TRUE(FDialogos.mensagens.empty());
+  EXPECT_EQ(FPesquisa.QtdeNotasInseridas(), 2);
+  EXPECT_EQ(FLista.QtdeIgnorados(), ruins.size());
+  QStringList ignorados;
+  for (int i = 0; i < FLista.rowCount(); ++i) {
+    const TRegArquivo& r = FLista.Linha(i);
+    if (!r.Ignorado()) continue;
+    ignorados << r.CaminhoCompleto();
+    SCOPED_TRACE(r.CaminhoCompleto().toStdString());
+    EXPECT_TRUE(r.MOTIVO_IGNORADO.contains(r.NOMEARQ)) << r.MOTIVO_IGNORADO.toStdString();
+    EXPECT_FALSE(r.SELEC);
+    EXPECT_TRUE(r.CHAVE_NFE.isEmpty());
+    EXPECT_EQ(FLista.CorLinha(i), TListaArquivos::Cor::Ignorada);
+    EXPECT_EQ(FLista.data(FLista.index(i, TListaArquivos::colNUM_NF), Qt::ToolTipRole).toString(),
+              r.MOTIVO_IGNORADO);
+    EXPECT_EQ(FLista.data(FLista.index(i, TListaArquivos::colMOTIVO_IGNORADO)).toString(), r.MOTIVO_IGNORADO);
+  }
+  ignorados.sort();
+  QStringList esperados = ruins;
+  esperados.sort();
+  EXPECT_EQ(ignorados, esperados);
+  // The reasons tell the kinds apart.
+  const auto motivo = [&](const QString& nome) {
+    for (const TRegArquivo& r : FLista.Linhas())
+      if (r.NOMEARQ == nome) return r.MOTIVO_IGNORADO;
+    return QString();
+  };
+  EXPECT_TRUE(motivo("grande.xml").contains("MB")) << motivo("grande.xml").toStdString();
+  EXPECT_TRUE(motivo("profundo.xml").contains("aninhado")) << motivo("profundo.xml").toStdString();
+  EXPECT_TRUE(motivo("mes13.xml").contains("2024-13-02")) << motivo("mes13.xml").toStdString();
+  // The search ended well: the event was applied, and marking all leaves the
+  // ignored rows out.
+  FLista.MarcarDesmarcarTodos(true);
+  for (const TRegArquivo& r : FLista.Linhas()) {
+    EXPECT_EQ(r.Cancelada(), r.NOMEARQ == "a.xml") << r.NOMEARQ.toStdString();
+    EXPECT_EQ(r.SELEC, !r.Cancelada() && !r.Ignorado()) << r.NOMEARQ.toStdString();
+  }
 }
 
 TEST_F(PesquisaArquivosTest, LinksNeverLoopNorLeaveTheTree) {

@@ -129,3 +129,12 @@ TEST(RotinasTest, DigestAndSupportPassword) {
 }
 
 }  // namespace
+
+TEST(RotinasTest, ContagemBrUsesDotsForThousandsWhateverTheLocale) {
+  const struct {
+    qint64 n;
+    const char* texto;
+  } casos[] = {{0, "0"},        {7, "7"},          {999, "999"},           {1000, "1.000"},
+               {5000, "5.000"}, {20000, "20.000"}, {1234567, "1.234.567"}, {-1234, "-1.234"}};
+  for (const auto& c : casos) EXPECT_EQ(ContagemBr(c.n), QString(c.texto)) << c.n;
+}

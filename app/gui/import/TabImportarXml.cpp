@@ -23,6 +23,7 @@
 #include "import/ImportacaoNotas.h"
 #include "import/ListaArquivos.h"
 #include "import/PesquisaArquivos.h"
+#include "text/Rotinas.h"
 
 namespace quarvo {
 
@@ -89,6 +90,11 @@ TabImportarXml::TabImportarXml(TdmPrinc& dm, IDialogService& dialogos, QWidget* 
   dbgArqs->setColumnWidth(TListaArquivos::colCHAVE_NFE, 300);
   dbgArqs->setColumnWidth(TListaArquivos::colDEST_NOME, 220);
   dbgArqs->setColumnWidth(TListaArquivos::colEMITENTE_NOME, 220);
+  // The reason a file was ignored stands right after the mark, shown only
+  // when a search ignored some file.
+  dbgArqs->setColumnWidth(TListaArquivos::colMOTIVO_IGNORADO, 420);
+  dbgArqs->horizontalHeader()->moveSection(TListaArquivos::colMOTIVO_IGNORADO, TListaArquivos::colSELEC + 1);
+  dbgArqs->setColumnHidden(TListaArquivos::colMOTIVO_IGNORADO, true);
   dbgArqs->installEventFilter(this);
 
   cbMarcarDesmarcar = new QCheckBox(QStringLiteral("Desmarcar Todos"), this);
@@ -120,10 +126,8 @@ TabImportarXml::TabImportarXml(TdmPrinc& dm, IDialogService& dialogos, QWidget* 
   connect(dbgArqs, &QTableView::clicked, this, [this](const QModelIndex& i) { dbgArqsCellClick(i.row()); });
   connect(FPesquisa, &TPesquisaArquivos::Progresso, this, &TabImportarXml::AoProgredir);
   connect(FPesquisa, &TPesquisaArquivos::Terminada, this, &TabImportarXml::AoTerminarPesquisa);
-  connect(FImportacao, &TImportacaoNotas::Progresso, this, [this](int feitas, int total) {
-    pbProgresso->setMaximum(total);
-    pbProgresso->setValue(feitas);
-  });
+  connect(FImportacao, &TImportacaoNotas::Progresso, this,
+          [this](int feitas, int total) { MostrarProgresso(feitas, total); });
   connect(FImportacao, &TImportacaoNotas::Terminada, this, &TabImportarXml::AoTerminarImportacao);
 }
 
@@ -164,6 +168,14 @@ void TabImportarXml::btPesqArqClick() {
   cbMarcarDesmarcar->setChecked(false);
 }
 
+void TabImportarXml::MostrarProgresso(int feitos, int total) {
+  pbProgresso->setRange(0, total);
+  pbProgresso->setValue(feitos);
+  // The bar's own number format has no thousands separator: the counts are
+  // written in Brazilian form ("1.234 de 5.000") whatever the machine's locale.
+  pbProgresso->setFormat(ContagemBr(feitos) + QStringLiteral(" de ") + ContagemBr(total));
+}
+
 void TabImportarXml::AoProgredir(const QString& arquivo, int lidos, int encontrados) {
   if (lidos < 0) {
     lbProgresso->setText(arquivo);
@@ -171,8 +183,7 @@ void TabImportarXml::AoProgredir(const QString& arquivo, int lidos, int encontra
     return;
   }
   lbProgresso->setText(arquivo);
-  pbProgresso->setRange(0, encontrados);
-  pbProgresso->setValue(lidos);
+  MostrarProgresso(lidos, encontrados);
 }
 
 void TabImportarXml::AoTerminarPesquisa(bool semErro) {
@@ -184,6 +195,7 @@ void TabImportarXml::AoTerminarPesquisa(bool semErro) {
     btImportNF->setEnabled(btImportNF->property("importavel").toBool());
     return;
   }
+  dbgArqs->setColumnHidden(TListaArquivos::colMOTIVO_IGNORADO, FLista->QtdeIgnorados() == 0);
   lbQtdeNotas->setText(FPesquisa->TextoContagem());
   lbQtdeNotas->setVisible(true);
   lbProgresso->setVisible(false);

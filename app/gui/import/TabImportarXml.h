@@ -63,6 +63,8 @@ class TabImportarXml : public QWidget {
 
  private:
   void dbgArqsCellClick(int linha);
+  // Shows `feitos` of `total` on the progress bar, counts in Brazilian form.
+  void MostrarProgresso(int feitos, int total);
   void AoProgredir(const QString& arquivo, int lidos, int encontrados);
   void AoTerminarPesquisa(bool semErro);
   void AoTerminarImportacao(bool semErro);

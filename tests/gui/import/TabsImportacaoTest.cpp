@@ -29,6 +29,7 @@
 using namespace quarvo;
 using quarvo::test::EventoXml;
 using quarvo::test::Gravar;
+using quarvo::test::GravarArquivosRuins;
 using quarvo::test::NFeFixture;
 using quarvo::test::RecordingDialogService;
 using quarvo::test::TempInstall;
@@ -115,6 +116,7 @@ class TabsImportacaoTest : public QObject {
 
   void searchFillsTheGridWithColours() {
     Pesquisar();
+    QVERIFY(tab()->dbgArqs->isColumnHidden(TListaArquivos::colMOTIVO_IGNORADO));
     QVERIFY(FDialogos.mensagens.empty());
     QCOMPARE(tab()->Lista().rowCount(), 9);
     QCOMPARE(tab()->lbQtdeNotas->text(), QStringLiteral("8 notas encontradas."));
@@ -257,6 +259,63 @@ class TabsImportacaoTest : public QObject {
     QTest::mouseClick(grade->viewport(), Qt::LeftButton, {},
                       grade->visualRect(grade->model()->index(2, colUf)).center());
     Foto(FInicio.janela.get(), "geracao-guia.png");
+  }
+
+  // Runs last: it adds notes that the guide tab's checks do not expect.
+  void badFilesAreShownWithTheirReasonAndTheRestImports() {
+    FInicio.janela->Paginas()->setCurrentWidget(tab());
+    QTemporaryDir pasta;
+    const QDateTime hoje(QDate(2024, 5, 2), QTime(9, 0));
+    for (int i = 1; i <= 3; ++i) {
+      NFeFixture f;
+      f.chave = QStringLiteral("3524051234567800019055001000000%1").arg(900 + i, 13, 10, QChar('0'));
+      f.nNF = QString::number(900 + i);
+      Gravar(pasta.filePath(QStringLiteral("boa%1.xml").arg(i)), f.Xml(), hoje);
+    }
+    const QStringList ruins = GravarArquivosRuins(pasta.path(), hoje);
+    tab()->edDirArq->setText(pasta.path());
+    tab()->edDataIni->setDate(QDate(2024, 5, 1));
+    QTest::mouseClick(tab()->btPesqArq, Qt::LeftButton);
+    tab()->Pesquisa().AguardarFim();
+    QVERIFY(FDialogos.mensagens.empty());
+    QCOMPARE(tab()->lbQtdeNotas->text(), QStringLiteral("3 notas encontradas."));
+    QVERIFY(tab()->btImportNF->isEnabled());
+    QAbstractItemModel* m = tab()->dbgArqs->model();
+    QStringList ignorados;
+    for (int i = 0; i < m->rowCount(); ++i) {
+      const TRegArquivo& r = tab()->Lista().Linha(i);
+      const QVariant cor = m->data(m->index(i, TListaArquivos::colMOTIVO_IGNORADO), Qt::ForegroundRole);
+      if (!r.Ignorado()) {
+        QVERIFY(!cor.isValid());
+        continue;
+      }
+      ignorados << r.CaminhoCompleto();
+      QCOMPARE(cor.value<QBrush>().color(), QColor(0xB3, 0x59, 0x00));
+      QCOMPARE(m->data(m->index(i, TListaArquivos::colMOTIVO_IGNORADO)).toString(), r.MOTIVO_IGNORADO);
+      QCOMPARE(m->data(m->index(i, TListaArquivos::colDEST_UF), Qt::ToolTipRole).toString(),
+               r.MOTIVO_IGNORADO);
+      QVERIFY(r.MOTIVO_IGNORADO.contains(r.NOMEARQ));
+    }
+    ignorados.sort();
+    QStringList esperados = ruins;
+    esperados.sort();
+    QCOMPARE(ignorados, esperados);
+    QCOMPARE(m->headerData(TListaArquivos::colMOTIVO_IGNORADO, Qt::Horizontal).toString(),
+             QStringLiteral("Arquivo ignorado"));
+    // The reason column shows, right after the mark, once a file was ignored.
+    QVERIFY(!tab()->dbgArqs->isColumnHidden(TListaArquivos::colMOTIVO_IGNORADO));
+    QCOMPARE(tab()->dbgArqs->horizontalHeader()->visualIndex(TListaArquivos::colMOTIVO_IGNORADO), 1);
+
+    QTest::mouseClick(tab()->cbMarcarDesmarcar, Qt::LeftButton);
+    QTest::mouseClick(tab()->btImportNF, Qt::LeftButton);
+    tab()->Importacao().AguardarFim();
+    QCOMPARE(FDialogos.Textos("informacao"),
+             QStringList{"3 registros inseridos,\r0 registros alterados,\r7 arquivos ignorados."});
+    Foto(FInicio.janela.get(), "importar-xml-ignorados.png");
+    // The progress bar counts in Brazilian form too.
+    QCOMPARE(tab()->pbProgresso->text(), QStringLiteral("3 de 3"));
+    emit tab()->Importacao().Progresso(1234, 5000);
+    QCOMPARE(tab()->pbProgresso->text(), QStringLiteral("1.234 de 5.000"));
   }
 };
 
