@@ -33,7 +33,9 @@ const TAjuda kAjudas[] = {
     {"guias", "guias LOTE --pdf ARQUIVO",
      "Grava em ARQUIVO as guias do lote: as guias GNRE processadas com sucesso, num só PDF, ou os\n"
      "PDFs do lote DARE-SP (com mais de um, ARQUIVO_1.pdf, ARQUIVO_2.pdf, ...)."},
-    {"versao", "versao", "Mostra a versão do programa."},
+    {"versao", "versao [--pastas]",
+     "Mostra a versão do programa; com --pastas, também as pastas em uso: a do programa, a de dados\n"
+     "(banco de dados, log, arquivos GNRE e DARE-SP, autoridades certificadoras) e a trava do Firebird."},
 };
 
 const char* kComuns =

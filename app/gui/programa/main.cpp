@@ -22,7 +22,8 @@ int main(int argc, char* argv[]) {
   quarvo::TOpcoesInicio opcoes;
   opcoes.VerificarAtualizacao = true;
   opcoes.AposPreparar = [&] { sinais = std::make_unique<quarvo::TEncerramentoSinais>(); };
-  quarvo::TInicio inicio = quarvo::Iniciar(QApplication::applicationDirPath(), dialogos, opcoes);
+  quarvo::TInicio inicio =
+      quarvo::Iniciar(quarvo::TPastas::Resolver(QApplication::applicationDirPath()), dialogos, opcoes);
   if (!inicio.janela) return inicio.codigoSaida;
 
   dialogos.SetParent(inicio.janela.get());
