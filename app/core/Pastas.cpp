@@ -48,6 +48,7 @@ TPastas TPastas::Resolver(const QString& programa) {
   if (!p.FEmpacotado) return p;
   const QString sistema = PastaDadosDoSistema();
   p.FOrigem = sistema.isEmpty() ? TOrigem::Usuario : TOrigem::Sistema;
+  if (!sistema.isEmpty()) p.FArquivoConf = ArquivoConfSistema();
   p.FDados = sistema.isEmpty() ? PastaDadosDoUsuario() : sistema;
   return p;
 }
@@ -82,7 +83,7 @@ QStringList TPastas::Descricao() const {
       origem = QStringLiteral("ao lado do programa");
       break;
     case TOrigem::Sistema:
-      origem = QStringLiteral("definida em %1").arg(nativa(ArquivoConfSistema()));
+      origem = QStringLiteral("definida em %1").arg(nativa(FArquivoConf));
       break;
     case TOrigem::Usuario:
       origem = QStringLiteral("pasta de dados do usuário");
@@ -92,7 +93,7 @@ QStringList TPastas::Descricao() const {
   return {
       QStringLiteral("Pasta do programa: %1").arg(nativa(FPrograma)),
       QStringLiteral("Pasta de dados: %1 (%2)").arg(nativa(FDados), origem),
-      QStringLiteral("Banco de dados: %1").arg(nativa(Banco())),
+      QStringLiteral("Banco de dados: %1").arg(nativa(ArquivoBanco())),
       QStringLiteral("Log: %1").arg(nativa(ArquivoLog())),
       QStringLiteral("Arquivos GNRE: %1").arg(nativa(Trocas())),
       QStringLiteral("PDFs do DARE-SP: %1").arg(nativa(PdfDareSP())),

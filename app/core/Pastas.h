@@ -36,6 +36,7 @@ class TPastas {
   bool Empacotado() const { return FEmpacotado; }
 
   QString Banco() const { return FDados + QStringLiteral("/DADOS"); }
+  QString ArquivoBanco() const { return Banco() + QStringLiteral("/QUARVO_GNRE.FDB"); }
   QString ArquivoLog() const { return FDados + QStringLiteral("/log/quarvo.log"); }
   QString Trocas() const { return FDados + QStringLiteral("/GNRE"); }
   QString PdfDareSP() const { return FDados + QStringLiteral("/ArqPDFDareSP"); }
@@ -59,6 +60,7 @@ class TPastas {
   QString FPrograma;
   QString FDados;
   TOrigem FOrigem = TOrigem::Programa;
+  QString FArquivoConf;  // the settings file that named the data folder
   bool FEmpacotado = false;
 };
 

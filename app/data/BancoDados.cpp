@@ -110,7 +110,7 @@ QString TBancoDados::NomeScriptCriacao() const { return FPastas.Banco() + QStrin
 QString TBancoDados::NomeIsql() const { return FPastas.Isql(); }
 
 std::optional<TFalhaCriacao> TBancoDados::CriarSeFaltar() {
-  FArquivo = FPastas.Banco() + QStringLiteral("/QUARVO_GNRE.FDB");
+  FArquivo = FPastas.ArquivoBanco();
   // What an interrupted creation left behind is never used.
   if (QFileInfo::exists(NomeBancoTemporario())) QFile::remove(NomeBancoTemporario());
   if (!QFileInfo::exists(FArquivo)) return CriarBancoDados(FArquivo);
@@ -159,9 +159,7 @@ QSqlDatabase TBancoDados::Conexao() const { return QSqlDatabase::database(FNomeC
 
 bool TBancoDados::Conectado() const { return QSqlDatabase::contains(FNomeConexao) && Conexao().isOpen(); }
 
-QString TBancoDados::NomeBancoTemporario() const {
-  return FPastas.Banco() + QStringLiteral("/QUARVO_GNRE.FDB.tmp");
-}
+QString TBancoDados::NomeBancoTemporario() const { return FPastas.ArquivoBanco() + QStringLiteral(".tmp"); }
 
 QStringList TBancoDados::TabelasFaltando() const { return TabelasFaltandoEm(Conexao()); }
 

@@ -138,16 +138,10 @@ QString VerificarAtualizacao(TdmPrinc& dm) {
 QString VerificarAtualizacaoPacote(TdmPrinc& dm) {
   const QString versao = VersaoMaisNovaNoServidor(dm);
   if (versao.isEmpty()) return {};
-  const QString linha = QStringLiteral(
-                            "A versão %1 do Gerador de GNRE está disponível (esta é a %2). Atualize o "
-                            "pacote quarvo-gnre pelo gerenciador de pacotes do sistema.")
-                            .arg(versao, getVersaoArquivo());
-  try {
-    dm.GravarLog(linha);
-  } catch (const std::exception&) {
-    // The user still sees the line in the window.
-  }
-  return linha;
+  return QStringLiteral(
+             "A versão %1 do Gerador de GNRE está disponível (esta é a %2). Atualize o "
+             "pacote quarvo-gnre pelo gerenciador de pacotes do sistema.")
+      .arg(versao, getVersaoArquivo());
 }
 
 QString ArquivoRecusaAtualizacao(const QString& dirApp) {

@@ -38,9 +38,9 @@ QString ListaComandosAtualizacao(const QString& P, const QString& urlDownload);
 QString VerificarAtualizacao(TdmPrinc& dm);
 
 // The start-up step of an installed package, which never replaces itself:
-// when the update host has a newer version, a line that tells the user to
-// update the package is logged and returned; empty otherwise. Failures are
-// logged as in VerificarAtualizacao.
+// when the update host has a newer version, returns the line that tells the
+// user to update the package (the window shows and logs it); empty
+// otherwise. Failures are logged as in VerificarAtualizacao.
 QString VerificarAtualizacaoPacote(TdmPrinc& dm);
 
 // The file in which the launcher, after refusing an update, leaves one line

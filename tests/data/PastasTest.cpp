@@ -22,12 +22,16 @@ class TVariavel {
  public:
   TVariavel(const char* nome, const std::optional<QString>& valor) : FNome(nome) {
     if (qEnvironmentVariableIsSet(nome)) FAntes = qEnvironmentVariable(nome);
-    if (valor) qputenv(nome, valor->toUtf8());
-    else qunsetenv(nome);
+    if (valor)
+      qputenv(nome, valor->toUtf8());
+    else
+      qunsetenv(nome);
   }
   ~TVariavel() {
-    if (FAntes) qputenv(FNome, FAntes->toUtf8());
-    else qunsetenv(FNome);
+    if (FAntes)
+      qputenv(FNome, FAntes->toUtf8());
+    else
+      qunsetenv(FNome);
   }
 
  private:
@@ -43,9 +47,9 @@ void Gravar(const QString& arquivo, const QByteArray& conteudo) {
 
 struct TCasoPastas {
   const char* nome;
-  bool marca;        // the package's mark in the program folder
-  const char* conf;  // the machine-wide file's text; nullptr: no file
-  const char* dados; // expected data folder; "<programa>" or under "<raiz>"
+  bool marca;         // the package's mark in the program folder
+  const char* conf;   // the machine-wide file's text; nullptr: no file
+  const char* dados;  // expected data folder; "<programa>" or under "<raiz>"
   TPastas::TOrigem origem;
 };
 
@@ -68,14 +72,15 @@ TEST_P(PastasTest, DataFolderFollowsTheInstallation) {
   EXPECT_EQ(p.Dados(), esperada);
   EXPECT_EQ(p.Origem(), c.origem);
   EXPECT_EQ(p.Empacotado(), c.marca);
-  EXPECT_EQ(p.Banco(), esperada + "/DADOS");
+  EXPECT_EQ(p.ArquivoBanco(), esperada + "/DADOS/QUARVO_GNRE.FDB");
   EXPECT_EQ(p.ArquivoLog(), esperada + "/log/quarvo.log");
   EXPECT_EQ(p.CertificadosAC(), esperada + "/certificados/AC");
   EXPECT_EQ(p.Isql(), programa + "/isql");
   EXPECT_TRUE(p.Descricao().contains("Pasta de dados: " + esperada + " (" +
-                                     (c.origem == TPastas::TOrigem::Programa  ? QString("ao lado do programa")
-                                      : c.origem == TPastas::TOrigem::Sistema ? "definida em " + conf
-                                                                              : QString("pasta de dados do usuário")) +
+                                     (c.origem == TPastas::TOrigem::Programa ? QString("ao lado do programa")
+                                      : c.origem == TPastas::TOrigem::Sistema
+                                          ? "definida em " + conf
+                                          : QString("pasta de dados do usuário")) +
                                      ")"));
 }
 
@@ -83,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
     Casos, PastasTest,
     ::testing::Values(
         TCasoPastas{"portatil", false, nullptr, "<programa>", TPastas::TOrigem::Programa},
-        TCasoPastas{"portatil_ignora_o_sistema", false, "[Pastas]\nDados=/var/lib/quarvo-gnre\n", "<programa>",
-                    TPastas::TOrigem::Programa},
+        TCasoPastas{"portatil_ignora_o_sistema", false, "[Pastas]\nDados=/var/lib/quarvo-gnre\n",
+                    "<programa>", TPastas::TOrigem::Programa},
         TCasoPastas{"pacote_do_usuario", true, nullptr, "<raiz>/xdg/quarvo-gnre", TPastas::TOrigem::Usuario},
         TCasoPastas{"pacote_da_maquina", true, "[BancoDados]\nServidor=x\n[Pastas]\nDados=<raiz>/var/lib/q\n",
                     "<raiz>/var/lib/q", TPastas::TOrigem::Sistema},
