@@ -15,6 +15,8 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("Quarvo_GNRE"));
   QApplication::setApplicationDisplayName(QStringLiteral("Gerador de GNRE - Quarvo Sistemas"));
   QApplication::setApplicationVersion(QStringLiteral(QUARVO_VERSION));
+  // The menu entry of the package (quarvo-gnre.desktop) and its icon.
+  QApplication::setDesktopFileName(QStringLiteral("quarvo-gnre"));
   quarvo::gui::RegistrarSaidaImpressaoQt();
 
   quarvo::QtDialogService dialogos;
