@@ -1,12 +1,14 @@
 # make run  - install what is missing, build, start the program
 # make test - install what is missing, build, run every test
 # make example - install the engine into a temporary prefix, build and run examples/ against it
+# make package - build the Debian packages quarvo-gnre and quarvo-gnre-dev in $(BUILD)
+# make package-check - make package, then check both packages (scripts/verificar-pacote)
 # make format - format the C++ lines changed since the previous commit (format-check checks them)
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test example bench format format-check format-all clean
+.PHONY: all deps configure build run test example package package-check bench format format-check format-all clean
 
 all: build
 
@@ -27,6 +29,12 @@ test: build
 
 example: build
 	@scripts/check-example $(BUILD)
+
+package: build
+	@cd $(BUILD) && cpack -G DEB >/dev/null
+
+package-check: package
+	@scripts/verificar-pacote $(BUILD)
 
 bench: build
 	@scripts/benchmark $(BUILD)

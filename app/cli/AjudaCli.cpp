@@ -54,7 +54,9 @@ const TAjuda kAjudas[] = {
      "mostrar: os parâmetros gravados (de GRUPO, ou todos); senhas aparecem só como \"(guardada)\".\n"
      "definir: grava um parâmetro conhecido, recusando nomes desconhecidos e valores do tipo errado;\n"
      "senhas vão para o chaveiro do usuário (ou o arquivo cifrado na pasta de configuração)."},
-    {"versao", "versao", "Mostra a versão do programa."},
+    {"versao", "versao [--pastas]",
+     "Mostra a versão do programa; com --pastas, também as pastas em uso: a do programa, a de dados\n"
+     "(banco de dados, log, arquivos GNRE e DARE-SP, autoridades certificadoras) e a trava do Firebird."},
 };
 
 const char* kComuns =

@@ -10,6 +10,7 @@
 #include "DialogosCli.h"
 #include "SaidaCli.h"
 #include "SessaoCli.h"
+#include "core/Pastas.h"
 
 namespace quarvo::cli {
 namespace {
@@ -60,6 +61,9 @@ int Executar(QString comando, QStringList resto) {
   }
   if (EhVersao(comando)) {
     Resultado(TextoVersao());
+    if (resto.contains(QStringLiteral("--pastas")))
+      Resultado(
+          TPastas::Resolver(QCoreApplication::applicationDirPath()).Descricao().join(QLatin1Char('\n')));
     return csConcluido;
   }
   if (TemAcoes(comando) && !resto.isEmpty() && !resto.first().startsWith(QLatin1Char('-')))
@@ -79,7 +83,7 @@ int Executar(QString comando, QStringList resto) {
     return csConcluido;
   }
   TDialogosCli dialogos(Respostas(a));
-  TSessaoCli sessao(QCoreApplication::applicationDirPath(), dialogos);
+  TSessaoCli sessao(TPastas::Resolver(QCoreApplication::applicationDirPath()), dialogos);
   const int codigo = executor(a, sessao);
   // A question nobody answered is a missing option.
   if (codigo == csConcluido && !dialogos.Recusadas().isEmpty()) return csUso;

@@ -13,7 +13,8 @@
 
 namespace quarvo::cli {
 
-TSessaoCli::TSessaoCli(QString dirApp, TDialogosCli& dialogos) : FDirApp(std::move(dirApp)), FDialogos(dialogos) {}
+TSessaoCli::TSessaoCli(TPastas pastas, TDialogosCli& dialogos)
+    : FPastas(std::move(pastas)), FDialogos(dialogos) {}
 
 TSessaoCli::~TSessaoCli() {
   FLotes.reset();
@@ -24,10 +25,15 @@ TSessaoCli::~TSessaoCli() {
 
 TdmPrinc& TSessaoCli::Dm() {
   if (FDm) return *FDm;
-  FTrava = std::make_unique<TTravaBanco>(FDirApp);
+  FTrava = std::make_unique<TTravaBanco>(FPastas.Dados());
   if (!FTrava->Obtida()) throw EFimComando(csAmbiente, FTrava->Motivo());
-  FDm = std::make_unique<TdmPrinc>(FDirApp, FDialogos);
+  FDm = std::make_unique<TdmPrinc>(FPastas, FDialogos);
   const int errosAntes = static_cast<int>(FDialogos.Erros().size());
+  try {
+    FDm->RegistrarPastas();
+  } catch (const std::exception&) {
+    // The data module's start-up says why the log cannot be written.
+  }
   FDm->DataModuleCreate();
   if (!FDm->Conectado() || FDialogos.Erros().size() > errosAntes) {
     // The data module has shown why; the command cannot go on without it.

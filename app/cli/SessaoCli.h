@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "core/Pastas.h"
+
 namespace quarvo {
 class TdmPrinc;
 class TTravaBanco;
@@ -21,7 +23,7 @@ class TDialogosCli;
 
 class TSessaoCli {
  public:
-  TSessaoCli(QString dirApp, TDialogosCli& dialogos);
+  TSessaoCli(TPastas pastas, TDialogosCli& dialogos);
   ~TSessaoCli();
 
   // Takes the lock and opens the database on first use; a second process or
@@ -38,10 +40,10 @@ class TSessaoCli {
   // Ends the command (csAmbiente) when SIGTERM or SIGINT arrived: the running
   // step was stopped and what it had written stays, nothing more is done.
   static void VerificarInterrupcao();
-  const QString& DirApp() const { return FDirApp; }
+  const TPastas& Pastas() const { return FPastas; }
 
  private:
-  QString FDirApp;
+  TPastas FPastas;
   TDialogosCli& FDialogos;
   std::unique_ptr<TTravaBanco> FTrava;
   std::unique_ptr<TdmPrinc> FDm;

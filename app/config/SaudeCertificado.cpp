@@ -178,7 +178,7 @@ void ProcurarTokensDoSistema(bool procurar) { gProcurarTokensDoSistema = procura
 TSaudeCertificado AvaliarCertificado(const TdmPrinc& dm, const TFonteCertificado& fonte) {
   QStringList cnpjs;
   for (const TEmitente& e : dm.fdEmitente()->Linhas()) cnpjs << e.CnpjCpf;
-  return AvaliarCertificado(fonte, cnpjs, {dm.DirApp() + QStringLiteral("/certificados/AC")});
+  return AvaliarCertificado(fonte, cnpjs, {dm.Pastas().CertificadosAC()});
 }
 
 TFonteCertificado FonteArmazenada(const TdmPrinc& dm) {

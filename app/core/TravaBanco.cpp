@@ -4,13 +4,13 @@
 
 namespace quarvo {
 
-QString TTravaBanco::NomeArquivo(const QString& dirApp) {
-  return dirApp + QStringLiteral("/DADOS/QUARVO_GNRE.lock");
+QString TTravaBanco::NomeArquivo(const QString& pastaDados) {
+  return pastaDados + QStringLiteral("/DADOS/QUARVO_GNRE.lock");
 }
 
-TTravaBanco::TTravaBanco(const QString& dirApp) {
-  QDir().mkpath(dirApp + QStringLiteral("/DADOS"));
-  FTrava = std::make_unique<QLockFile>(NomeArquivo(dirApp));
+TTravaBanco::TTravaBanco(const QString& pastaDados) {
+  QDir().mkpath(pastaDados + QStringLiteral("/DADOS"));
+  FTrava = std::make_unique<QLockFile>(NomeArquivo(pastaDados));
   // A run may last for hours: only a dead owner makes the lock stale, never its age.
   FTrava->setStaleLockTime(0);
   FObtida = FTrava->tryLock(0);
@@ -26,11 +26,11 @@ TTravaBanco::TTravaBanco(const QString& dirApp) {
       break;
     case QLockFile::PermissionError:
       FMotivo = QStringLiteral("Sem permissão para criar o arquivo de controle \"%1\".")
-                    .arg(QDir::toNativeSeparators(NomeArquivo(dirApp)));
+                    .arg(QDir::toNativeSeparators(NomeArquivo(pastaDados)));
       break;
     default:
       FMotivo = QStringLiteral("Não foi possível criar o arquivo de controle \"%1\".")
-                    .arg(QDir::toNativeSeparators(NomeArquivo(dirApp)));
+                    .arg(QDir::toNativeSeparators(NomeArquivo(pastaDados)));
       break;
   }
 }

@@ -11,8 +11,8 @@ namespace quarvo {
 class TTravaBanco {
  public:
   // Tries once, without waiting. A lock left by a process that no longer
-  // runs is taken over.
-  explicit TTravaBanco(const QString& dirApp);
+  // runs is taken over. `pastaDados` is the data folder that holds DADOS.
+  explicit TTravaBanco(const QString& pastaDados);
   ~TTravaBanco();
   TTravaBanco(const TTravaBanco&) = delete;
   TTravaBanco& operator=(const TTravaBanco&) = delete;
@@ -21,7 +21,7 @@ class TTravaBanco {
   // Why it was not obtained, in the user's words; empty when obtained.
   const QString& Motivo() const { return FMotivo; }
 
-  static QString NomeArquivo(const QString& dirApp);
+  static QString NomeArquivo(const QString& pastaDados);
 
  private:
   std::unique_ptr<QLockFile> FTrava;

@@ -107,8 +107,8 @@ QString ConferirBancoCriado(const QString& arquivo, const QString& usuario, cons
 
 }  // namespace
 
-TBancoDados::TBancoDados(QString dirApp, std::function<void(const QString&)> gravarLog)
-    : FDirApp(std::move(dirApp)),
+TBancoDados::TBancoDados(TPastas pastas, std::function<void(const QString&)> gravarLog)
+    : FPastas(std::move(pastas)),
       FGravarLog(std::move(gravarLog)),
       FNomeConexao(QStringLiteral("quarvo-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
 
@@ -120,11 +120,11 @@ TBancoDados::~TBancoDados() {
   if (QSqlDatabase::contains(FNomeConexao)) QSqlDatabase::removeDatabase(FNomeConexao);
 }
 
-QString TBancoDados::NomeScriptCriacao() const { return FDirApp + QStringLiteral("/DADOS/CreateDb.sql"); }
-QString TBancoDados::NomeIsql() const { return FDirApp + QStringLiteral("/isql"); }
+QString TBancoDados::NomeScriptCriacao() const { return FPastas.Banco() + QStringLiteral("/CreateDb.sql"); }
+QString TBancoDados::NomeIsql() const { return FPastas.Isql(); }
 
 std::optional<TFalhaCriacao> TBancoDados::CriarSeFaltar() {
-  FArquivo = FDirApp + QStringLiteral("/DADOS/QUARVO_GNRE.FDB");
+  FArquivo = FPastas.ArquivoBanco();
   // What an interrupted creation left behind is never used.
   if (QFileInfo::exists(NomeBancoTemporario())) QFile::remove(NomeBancoTemporario());
   if (!QFileInfo::exists(FArquivo)) return CriarBancoDados(FArquivo);
@@ -180,9 +180,7 @@ QSqlDatabase TBancoDados::Conexao() const { return QSqlDatabase::database(FNomeC
 
 bool TBancoDados::Conectado() const { return QSqlDatabase::contains(FNomeConexao) && Conexao().isOpen(); }
 
-QString TBancoDados::NomeBancoTemporario() const {
-  return FDirApp + QStringLiteral("/DADOS/QUARVO_GNRE.FDB.tmp");
-}
+QString TBancoDados::NomeBancoTemporario() const { return FPastas.ArquivoBanco() + QStringLiteral(".tmp"); }
 
 QStringList TBancoDados::TabelasFaltando() const { return TabelasFaltandoEm(Conexao()); }
 

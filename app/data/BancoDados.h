@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "core/Pastas.h"
+
 namespace quarvo {
 
 // Why a database could not be created, as the user is to be told: a warning
@@ -19,8 +21,8 @@ struct TFalhaCriacao {
 
 class TBancoDados {
  public:
-  // `dirApp` is the folder of the executable; `gravarLog` appends a line to the log file.
-  TBancoDados(QString dirApp, std::function<void(const QString&)> gravarLog);
+  // The database is in `pastas`' data folder; `gravarLog` appends a line to the log file.
+  TBancoDados(TPastas pastas, std::function<void(const QString&)> gravarLog);
   ~TBancoDados();
   TBancoDados(const TBancoDados&) = delete;
   TBancoDados& operator=(const TBancoDados&) = delete;
@@ -62,7 +64,7 @@ class TBancoDados {
  private:
   void GravarLog(const QString& msg) { FGravarLog(msg); }
 
-  QString FDirApp;
+  TPastas FPastas;
   std::function<void(const QString&)> FGravarLog;
   QString FNomeConexao;
   QString FArquivo;

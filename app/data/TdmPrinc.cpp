@@ -28,10 +28,13 @@ QString Entre(const QString& caminho) { return QLatin1Char('"') + caminho + QLat
 
 }  // namespace
 
-TdmPrinc::TdmPrinc(QString dirApp, IDialogService& dialogos)
+TdmPrinc::TdmPrinc(const QString& dirApp, IDialogService& dialogos)
+    : TdmPrinc(TPastas::AoLadoDoPrograma(dirApp), dialogos) {}
+
+TdmPrinc::TdmPrinc(TPastas pastas, IDialogService& dialogos)
     : FDialogos(dialogos),
-      FDirApp(QDir::cleanPath(std::move(dirApp))),
-      FBanco(std::make_unique<TBancoDados>(FDirApp, [this](const QString& l) { GravarLog(l); })),
+      FPastas(std::move(pastas)),
+      FBanco(std::make_unique<TBancoDados>(FPastas, [this](const QString& l) { GravarLog(l); })),
       FParametros(std::make_unique<TParametros>([this] { return Conexao(); })),
       FArmazemNotas(std::make_unique<TArmazemNotas>(
           [this] { return Conexao(); }, [this](const QString& cod) { return getDescSituacaoGuia(cod); })),
@@ -74,7 +77,15 @@ void TdmPrinc::MarcarEnviosInterrompidos() {
             .arg(n));
 }
 
-void TdmPrinc::PrepararCaminhos() { FNomeArqLog = FDirApp + QStringLiteral("/log/quarvo.log"); }
+void TdmPrinc::PrepararCaminhos() {
+  FNomeArqLog = FPastas.ArquivoLog();
+  TPastas::PrepararTravaFirebird();
+}
+
+void TdmPrinc::RegistrarPastas() {
+  PrepararCaminhos();
+  for (const QString& linha : FPastas.Descricao()) GravarLog(linha);
+}
 
 QString TdmPrinc::NomeScriptCriacao() const { return FBanco->NomeScriptCriacao(); }
 QString TdmPrinc::NomeIsql() const { return FBanco->NomeIsql(); }

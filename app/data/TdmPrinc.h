@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TdmPrincTipos.h"
+#include "core/Pastas.h"
 
 namespace quarvo {
 
@@ -32,8 +33,9 @@ class TLoteEnvioModel;
 
 class TdmPrinc {
  public:
-  // `dirApp` is the folder of the executable; every path derives from it.
-  TdmPrinc(QString dirApp, IDialogService& dialogos);
+  // Every path derives from `pastas`; with a folder alone, everything is beside it.
+  TdmPrinc(TPastas pastas, IDialogService& dialogos);
+  TdmPrinc(const QString& dirApp, IDialogService& dialogos);
   ~TdmPrinc();
   TdmPrinc(const TdmPrinc&) = delete;
   TdmPrinc& operator=(const TdmPrinc&) = delete;
@@ -44,6 +46,8 @@ class TdmPrinc {
   void DataModuleCreate();
 
   void PrepararCaminhos();
+  // Writes the folders in use to the log: the first lines of a run.
+  void RegistrarPastas();
   void VerificarBancoDados();
   // Runs the creation script through the command-line tool to completion,
   // into a temporary file of the same folder that becomes `arquivoBanco` only
@@ -179,7 +183,7 @@ class TdmPrinc {
   // Attempts a previous run left "enviando" become "em-duvida" (one log line when any).
   void MarcarEnviosInterrompidos();
 
-  const QString& DirApp() const { return FDirApp; }
+  const TPastas& Pastas() const { return FPastas; }
   const QString& NomeArqLog() const { return FNomeArqLog; }
   const QString& BDadosGNRE() const;
   QString NomeScriptCriacao() const;
@@ -194,7 +198,7 @@ class TdmPrinc {
   // The one place the data module tells the user why a database could not be created.
   void MostrarFalhaCriacao(const TFalhaCriacao& falha);
   IDialogService& FDialogos;
-  QString FDirApp;
+  TPastas FPastas;
   QString FNomeArqLog;
   std::unique_ptr<TBancoDados> FBanco;
   std::vector<TCampoExtra> FCamposExtras;

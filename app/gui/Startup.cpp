@@ -24,14 +24,24 @@ bool IniciarProcessoDesacoplado(const QString& programa, const QString& linhaCom
 }
 
 TInicio Iniciar(const QString& dirApp, IDialogService& dialogos, const TOpcoesInicio& opcoes) {
+  return Iniciar(TPastas::AoLadoDoPrograma(dirApp), dialogos, opcoes);
+}
+
+TInicio Iniciar(const TPastas& pastas, IDialogService& dialogos, const TOpcoesInicio& opcoes) {
+  const QString& dirApp = pastas.Programa();
   TInicio inicio;
-  inicio.trava = std::make_unique<TTravaBanco>(dirApp);
+  inicio.trava = std::make_unique<TTravaBanco>(pastas.Dados());
   if (!inicio.trava->Obtida()) {
     dialogos.Erro(inicio.trava->Motivo());
     inicio.codigoSaida = 1;
     return inicio;
   }
-  inicio.dm = std::make_unique<TdmPrinc>(dirApp, dialogos);
+  inicio.dm = std::make_unique<TdmPrinc>(pastas, dialogos);
+  try {
+    inicio.dm->RegistrarPastas();
+  } catch (const std::exception&) {
+    // The data module's start-up says why the log cannot be written.
+  }
   inicio.dm->DataModuleCreate();
   if (opcoes.AposPreparar) opcoes.AposPreparar();
 
@@ -42,7 +52,11 @@ TInicio Iniciar(const QString& dirApp, IDialogService& dialogos, const TOpcoesIn
   }
 
   const QString recusa = LerRecusaAtualizacao(*inicio.dm);
-  if (opcoes.VerificarAtualizacao) {
+  QString avisoPacote;
+  if (opcoes.VerificarAtualizacao && pastas.Empacotado()) {
+    // The package manager updates an installed package; the program only tells.
+    avisoPacote = VerificarAtualizacaoPacote(*inicio.dm);
+  } else if (opcoes.VerificarAtualizacao) {
     const QString lista = VerificarAtualizacao(*inicio.dm);
     if (!lista.isEmpty()) {
       // The database is closed before the launcher may end this process.
@@ -58,7 +72,7 @@ TInicio Iniciar(const QString& dirApp, IDialogService& dialogos, const TOpcoesIn
       }
       // Without the launcher the update cannot happen; the user keeps working
       // with this version.
-      inicio.dm = std::make_unique<TdmPrinc>(dirApp, dialogos);
+      inicio.dm = std::make_unique<TdmPrinc>(pastas, dialogos);
       inicio.dm->DataModuleCreate();
       try {
         inicio.dm->GravarLog(QStringLiteral("Não foi possível iniciar o QuarvoLauncher: ") + erro);
@@ -68,9 +82,10 @@ TInicio Iniciar(const QString& dirApp, IDialogService& dialogos, const TOpcoesIn
   }
 
   inicio.janela = std::make_unique<TfrmNotas>(*inicio.dm, dialogos);
-  if (!recusa.isEmpty()) {
+  for (const QString& linha : {recusa, avisoPacote}) {
+    if (linha.isEmpty()) continue;
     try {
-      inicio.janela->Log(recusa);
+      inicio.janela->Log(linha);
     } catch (const std::exception&) {
     }
   }

@@ -42,6 +42,9 @@ struct TOpcoesInicio {
 // exit code 1), prepares the data module, checks for the launcher, runs the update check
 // and creates the main window (not yet shown). When an update is handed to
 // the launcher, the data module is freed and no window is created.
+// The log's first lines of the run say which folders are in use.
+TInicio Iniciar(const TPastas& pastas, IDialogService& dialogos, const TOpcoesInicio& opcoes = {});
+// Everything beside `dirApp` (tests, a portable folder).
 TInicio Iniciar(const QString& dirApp, IDialogService& dialogos, const TOpcoesInicio& opcoes = {});
 
 // The launcher's file name beside the executable.

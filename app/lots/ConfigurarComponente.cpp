@@ -116,9 +116,9 @@ void ConfigurarComponente(const TdmPrinc& dm, zelt::TConfiguracoesGNRE& conf, co
   arq.SetEmissaoPathGNRE(dm.getParamBool(kArquivos, QStringLiteral("EmissaoPathGNRE"), false));
   arq.SetSepararPorCNPJ(dm.getParamBool(kArquivos, QStringLiteral("SepararPorCNPJ"), false));
   arq.SetSepararPorModelo(dm.getParamBool(kArquivos, QStringLiteral("SepararPorModelo"), false));
-  const QDir dirApp(dm.DirApp());
+  const QDir dirApp(dm.Pastas().Programa());
   arq.SetPathSchemas(Std(QDir::toNativeSeparators(dirApp.filePath(QStringLiteral("schemas")))));
-  arq.SetPathGNRE(Std(QDir::toNativeSeparators(dirApp.filePath(QStringLiteral("GNRE")))));
+  arq.SetPathGNRE(Std(QDir::toNativeSeparators(dm.Pastas().Trocas())));
   arq.SetPathSalvar(arq.GetPathGNRE());
 }
 

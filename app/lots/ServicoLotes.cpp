@@ -24,7 +24,8 @@ bool EnvioPorDareSP(const QString& ufs) { return ufs == kUfDareSP; }
 
 TServicoLotes::TServicoLotes(TdmPrinc& dm, IDialogService& dialogos, TSaidasLote saidas)
     : FDm(dm), FSaidas(std::move(saidas)), FMotor(std::make_unique<zelt::TZeltGNRE>()) {
-  FImpressora = CriarImpressoraGuias(*FMotor, FDm.DirApp().toStdString() + "/");
+  FImpressora = CriarImpressoraGuias(*FMotor, FDm.Pastas().Programa().toStdString() + "/");
+  FImpressora->PathPDF = FDm.Pastas().Pdf().toStdString() + "/";
   const auto log = [this](const QString& l) {
     if (FSaidas.Log) FSaidas.Log(l);
   };
@@ -62,6 +63,7 @@ void TServicoLotes::Configurar() {
                          bool tratado = false;
                          motor.FazerLog(linha, tratado);
                        });
+  motor.SSL().SetPastasCA({FDm.Pastas().CertificadosAC().toStdString()});
 }
 
 std::vector<TNotaSemResposta> TServicoLotes::NotasSemResposta(const std::vector<int>& idsNotas) {

@@ -40,6 +40,27 @@ void RegistrarFalha(TdmPrinc& dm, const QString& motivo) {
   }
 }
 
+// The update host's version when it is newer than the running one; empty
+// otherwise (a failure or an odd reply logged).
+QString VersaoMaisNovaNoServidor(TdmPrinc& dm) {
+  QString versao;
+  try {
+    versao = VerificarVersao(dm);
+  } catch (const std::exception& e) {
+    RegistrarFalha(dm, QString::fromStdString(e.what()));
+    return {};
+  }
+  if (versao.isEmpty()) return {};
+  try {
+    if (!VersaoMaisNova(versao, getVersaoArquivo())) return {};
+  } catch (const std::exception&) {
+    RegistrarFalha(dm, QStringLiteral("o servidor de atualizações respondeu \"%1\", que não é uma versão")
+                           .arg(Trecho(versao)));
+    return {};
+  }
+  return versao;
+}
+
 }  // namespace
 
 QString NomeExecutavel(const QString& base) {
@@ -95,22 +116,8 @@ QString ListaComandosAtualizacao(const QString& P, const QString& urlDownload) {
 }
 
 QString VerificarAtualizacao(TdmPrinc& dm) {
-  QString versao;
-  try {
-    versao = VerificarVersao(dm);
-  } catch (const std::exception& e) {
-    RegistrarFalha(dm, QString::fromStdString(e.what()));
-    return {};
-  }
+  const QString versao = VersaoMaisNovaNoServidor(dm);
   if (versao.isEmpty()) return {};
-
-  try {
-    if (!VersaoMaisNova(versao, getVersaoArquivo())) return {};
-  } catch (const std::exception&) {
-    RegistrarFalha(dm, QStringLiteral("o servidor de atualizações respondeu \"%1\", que não é uma versão")
-                           .arg(Trecho(versao)));
-    return {};
-  }
 
   // A release the launcher refused (unsigned, damaged, not downloadable)
   // would otherwise be offered at every start and lock the user out.
@@ -125,7 +132,16 @@ QString VerificarAtualizacao(TdmPrinc& dm) {
   } catch (const std::exception&) {
     // Without the database the update still goes on; only a refusal would not be remembered.
   }
-  return ListaComandosAtualizacao(dm.DirApp() + QLatin1Char('/'), UrlDownloadAtualizacao(dm));
+  return ListaComandosAtualizacao(dm.Pastas().Programa() + QLatin1Char('/'), UrlDownloadAtualizacao(dm));
+}
+
+QString VerificarAtualizacaoPacote(TdmPrinc& dm) {
+  const QString versao = VersaoMaisNovaNoServidor(dm);
+  if (versao.isEmpty()) return {};
+  return QStringLiteral(
+             "A versão %1 do Gerador de GNRE está disponível (esta é a %2). Atualize o "
+             "pacote quarvo-gnre pelo gerenciador de pacotes do sistema.")
+      .arg(versao, getVersaoArquivo());
 }
 
 QString ArquivoRecusaAtualizacao(const QString& dirApp) {
@@ -133,7 +149,7 @@ QString ArquivoRecusaAtualizacao(const QString& dirApp) {
 }
 
 QString LerRecusaAtualizacao(TdmPrinc& dm) {
-  QFile arquivo(ArquivoRecusaAtualizacao(dm.DirApp()));
+  QFile arquivo(ArquivoRecusaAtualizacao(dm.Pastas().Programa()));
   if (!arquivo.open(QIODevice::ReadOnly)) return {};
   QString linha = QString::fromUtf8(arquivo.readLine(4096)).trimmed();
   arquivo.close();

@@ -37,6 +37,12 @@ QString ListaComandosAtualizacao(const QString& P, const QString& urlDownload);
 // offered is recorded, so that a refusal can be pinned to it.
 QString VerificarAtualizacao(TdmPrinc& dm);
 
+// The start-up step of an installed package, which never replaces itself:
+// when the update host has a newer version, returns the line that tells the
+// user to update the package (the window shows and logs it); empty
+// otherwise. Failures are logged as in VerificarAtualizacao.
+QString VerificarAtualizacaoPacote(TdmPrinc& dm);
+
 // The file in which the launcher, after refusing an update, leaves one line
 // that says why before it starts this program again.
 QString ArquivoRecusaAtualizacao(const QString& dirApp);

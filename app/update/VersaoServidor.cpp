@@ -27,7 +27,7 @@ QString VerificarVersao(const TdmPrinc& dm) {
   req.Cabecalhos = {"Accept: application/json", "Content-Type: application/x-www-form-urlencoded"};
   req.TimeoutConexaoMs = kTimeoutConexaoMs;
   req.TimeoutMs = kTimeoutMs;
-  req.PastasCA = {(dm.DirApp() + QStringLiteral("/certificados/AC")).toStdString()};
+  req.PastasCA = {dm.Pastas().CertificadosAC().toStdString()};
   const zelt::THttpResposta resp = zelt::ExecutarHttp(req);
   if (resp.Falhou())
     throw std::runtime_error(QStringLiteral("não foi possível consultar %1: %2")

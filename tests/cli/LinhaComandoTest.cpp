@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <cstdio>
@@ -112,6 +114,35 @@ TEST_F(LinhaComandoTest, AjudaListaTodoComandoEVersao) {
   const TExecucaoCli notas = inst.Executar({"notas", "--help"});
   EXPECT_EQ(notas.Codigo, 0);
   EXPECT_TRUE(notas.Saida.startsWith("Uso: Quarvo_GNRE notas --emitente CNPJ")) << notas.Saida.toStdString();
+}
+
+// "versao --pastas" names the folders in use: beside a copy of the program,
+// or, once a package's mark is there, the user's data folder, where a
+// command then creates the database and the log.
+TEST_F(LinhaComandoTest, VersaoPastasMostraAsPastasEmUso) {
+  const TExecucaoCli portatil = inst.Executar({"versao", "--pastas"});
+  EXPECT_EQ(portatil.Codigo, 0);
+  EXPECT_TRUE(portatil.Saida.contains("\nPasta de dados: " + inst.Dir() + " (ao lado do programa)\n"))
+      << portatil.Saida.toStdString();
+
+  QTemporaryDir xdg;
+  QFile marca(inst.Dir() + "/instalado-por-pacote");
+  ASSERT_TRUE(marca.open(QIODevice::WriteOnly));
+  marca.close();
+  qputenv("XDG_DATA_HOME", xdg.path().toUtf8());
+  qputenv("QUARVO_CONF_SISTEMA", (xdg.path() + "/nenhum.conf").toUtf8());
+  const TExecucaoCli pacote = inst.Executar({"versao", "--pastas"});
+  const TExecucaoCli importar = inst.Executar({"importar", GravarArvore(), "--json"});
+  qunsetenv("XDG_DATA_HOME");
+  qunsetenv("QUARVO_CONF_SISTEMA");
+  const QString dados = xdg.path() + "/quarvo-gnre";
+  EXPECT_TRUE(pacote.Saida.contains("\nPasta de dados: " + dados + " (pasta de dados do usuário)\n"))
+      << pacote.Saida.toStdString();
+  EXPECT_TRUE(pacote.Saida.contains("\nBanco de dados: " + dados + "/DADOS/QUARVO_GNRE.FDB\n"));
+  EXPECT_EQ(importar.Codigo, 0) << importar.Erros.toStdString();
+  EXPECT_EQ(QJsonDocument::fromJson(importar.Saida.toUtf8()).object()["inseridas"].toInt(), 4);
+  EXPECT_TRUE(QFileInfo::exists(dados + "/DADOS/QUARVO_GNRE.FDB"));
+  EXPECT_TRUE(QFileInfo::exists(dados + "/log/quarvo.log"));
 }
 
 TEST_F(LinhaComandoTest, UsoIncorretoSai2ComMensagem) {

@@ -4,11 +4,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "InstalacaoTeste.h"
 #include "PkiTeste.h"
 #include "ServidorTeste.h"
+#include "core/Pastas.h"
 #include "gui/Startup.h"
 #include "update/Atualizacao.h"
 
@@ -257,4 +259,47 @@ void AtualizacaoInicio::commandListFormat() {
   QVERIFY(!lista.contains('"') && !lista.contains('\\') && !lista.contains(": ") && !lista.contains(", "));
   QCOMPARE(lista.count("'command'"), 7);
   QVERIFY(lista.endsWith("'show':0,'params':''}]"));
+}
+
+void AtualizacaoInicio::packagedProgramOnlyTellsOfANewerVersion_data() {
+  QTest::addColumn<QString>("versao");
+  QTest::addColumn<bool>("avisa");
+  QTest::newRow("mais nova") << VersaoMaisUm() << true;
+  QTest::newRow("a mesma") << QStringLiteral(QUARVO_VERSION) << false;
+}
+
+// An installed package (its mark in the program folder) never hands anything
+// to the launcher: a newer version is logged and shown, and the program starts.
+void AtualizacaoInicio::packagedProgramOnlyTellsOfANewerVersion() {
+  QFETCH(QString, versao);
+  QFETCH(bool, avisa);
+  auto servidor = ServidorVersao(200, "\"" + versao + "\"");
+  InstalacaoTeste inst(Url(*servidor));
+  QFile marca(inst.Dir() + "/" + TPastas::kMarcaPacote);
+  QVERIFY(marca.open(QIODevice::WriteOnly));
+  marca.close();
+  // The machine-wide setting keeps the data (and the test's database) in the installation folder.
+  QTemporaryDir etc;
+  QFile conf(etc.path() + "/quarvo.conf");
+  QVERIFY(conf.open(QIODevice::WriteOnly));
+  conf.write(("[Pastas]\nDados=" + inst.Dir() + "\n").toUtf8());
+  conf.close();
+  qputenv("QUARVO_CONF_SISTEMA", conf.fileName().toUtf8());
+  const TPastas pastas = TPastas::Resolver(inst.Dir());
+  qunsetenv("QUARVO_CONF_SISTEMA");
+  QVERIFY(pastas.Empacotado());
+
+  RecordingDialogService dialogos;
+  TLauncherGravado launcher;
+  TInicio inicio = Iniciar(pastas, dialogos, Opcoes(launcher));
+  QVERIFY(inicio.janela);
+  QCOMPARE(launcher.chamadas, 0);
+  QVERIFY(dialogos.mensagens.empty());
+  const QString aviso = "A versão " + versao +
+                        " do Gerador de GNRE está disponível (esta é a " QUARVO_VERSION
+                        "). Atualize o pacote quarvo-gnre pelo gerenciador de pacotes do sistema.";
+  QCOMPARE(inicio.janela->LogBox()->toPlainText(), avisa ? aviso : QString());
+  inicio = {};
+  QCOMPARE(inst.ContarLog(aviso), avisa ? 1 : 0);
+  QCOMPARE(inst.ContarLog("Pasta de dados: " + inst.Dir() + " (definida em " + conf.fileName() + ")"), 1);
 }

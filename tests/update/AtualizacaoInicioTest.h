@@ -12,6 +12,8 @@ class AtualizacaoInicio : public QObject {
   void httpsVerifiesTheServer();
   void launcherThatCannotStartKeepsTheProgramRunning();
   void refusedVersionIsNotOfferedAgain();
+  void packagedProgramOnlyTellsOfANewerVersion_data();
+  void packagedProgramOnlyTellsOfANewerVersion();
   void commandListFormat_data();
   void commandListFormat();
 };

@@ -18,6 +18,8 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("Quarvo_GNRE"));
   QApplication::setApplicationDisplayName(QStringLiteral("Gerador de GNRE - Quarvo Sistemas"));
   QApplication::setApplicationVersion(QStringLiteral(QUARVO_VERSION));
+  // The menu entry of the package (quarvo-gnre.desktop) and its icon.
+  QApplication::setDesktopFileName(QStringLiteral("quarvo-gnre"));
   quarvo::gui::RegistrarSaidaImpressaoQt();
 
   quarvo::QtDialogService dialogos;
@@ -25,7 +27,8 @@ int main(int argc, char* argv[]) {
   quarvo::TOpcoesInicio opcoes;
   opcoes.VerificarAtualizacao = true;
   opcoes.AposPreparar = [&] { sinais = std::make_unique<quarvo::TEncerramentoSinais>(); };
-  quarvo::TInicio inicio = quarvo::Iniciar(QApplication::applicationDirPath(), dialogos, opcoes);
+  quarvo::TInicio inicio =
+      quarvo::Iniciar(quarvo::TPastas::Resolver(QApplication::applicationDirPath()), dialogos, opcoes);
   if (!inicio.janela) return inicio.codigoSaida;
 
   dialogos.SetParent(inicio.janela.get());

@@ -18,12 +18,12 @@ QString Criar(const QString& pasta) {
 
 }  // namespace
 
-QString getDirPdfDareSP(const QString& dirApp, int idLote) {
-  return Criar(dirApp + QStringLiteral("/ArqPDFDareSP/Lote_") + QString::number(idLote));
+QString getDirPdfDareSP(const QString& dados, int idLote) {
+  return Criar(dados + QStringLiteral("/ArqPDFDareSP/Lote_") + QString::number(idLote));
 }
 
-QString getDirJsonDareSP(const QString& dirApp, const QDate& hoje) {
-  return Criar(dirApp + QStringLiteral("/GNRE/") + hoje.toString(QStringLiteral("yyyyMM")) +
+QString getDirJsonDareSP(const QString& dados, const QDate& hoje) {
+  return Criar(dados + QStringLiteral("/GNRE/") + hoje.toString(QStringLiteral("yyyyMM")) +
                QStringLiteral("/GNRE"));
 }
 

@@ -50,7 +50,7 @@ std::vector<TNota> NotasMarcadas(const TNotasModel& notas) {
 TLoteDareSP::TLoteDareSP(TdmPrinc& dm, IDialogService& dialogos, std::function<void(const QString&)> log)
     : FDm(dm), FDialogos(dialogos), FLog(std::move(log)) {}
 
-QString TLoteDareSP::PastaCA() const { return FDm.DirApp() + QStringLiteral("/certificados/AC"); }
+QString TLoteDareSP::PastaCA() const { return FDm.Pastas().CertificadosAC(); }
 
 nlohmann::ordered_json TLoteDareSP::MontarLoteDare(const TDadosEmitente& emitente) {
   return MontarLoteDare(emitente, NotasMarcadas(*FDm.fdNotas()));
@@ -112,7 +112,7 @@ QString TLoteDareSP::GravarSituacaoDare(int idLote, const QString& situacao) {
 }
 
 void TLoteDareSP::SalvarJsonDareSP(const QString& texto, int idLote) {
-  const QString nome = getDirJsonDareSP(FDm.DirApp(), QtClock::Now().date()) + QLatin1Char('/') +
+  const QString nome = getDirJsonDareSP(FDm.Pastas().Dados(), QtClock::Now().date()) + QLatin1Char('/') +
                        QString::number(idLote) + QStringLiteral("-pro-rec.json");
   QFile f(nome);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write((texto + QStringLiteral("\r\n")).toUtf8()) < 0)
@@ -207,7 +207,7 @@ int TLoteDareSP::EnviarLoteDareSP(const TDadosEmitente& emitente, const std::vec
       FDm.GravarLoteItens(idLote, TextoMembroDare(item, "numeroControleDarePrincipal"), kCodEnvioDareSP,
                           kCodEnvioDareSP, QString(), QString::fromStdString(item.dump()));
     }
-    const QString pasta = getDirPdfDareSP(FDm.DirApp(), idLote);
+    const QString pasta = getDirPdfDareSP(FDm.Pastas().Dados(), idLote);
     const QStringList recusadas = ExtrairZipDareSP(TextoMembroDare(retorno, "zipDownload"), pasta, idLote);
     for (const QString& nome : recusadas)
       Log(QStringLiteral("Arquivo \"%1\" do ZIP do Lote Dare SP recusado: o nome aponta para fora da pasta do lote.").arg(nome));
@@ -247,7 +247,7 @@ void TLoteDareSP::SalvarPdfsLote(int idLote, const QString& pasta) {
 }
 
 void TLoteDareSP::AbrirPdfsDareSP(int idLote) {
-  const QString pasta = getDirPdfDareSP(FDm.DirApp(), idLote);
+  const QString pasta = getDirPdfDareSP(FDm.Pastas().Dados(), idLote);
   const QStringList filtro{QStringLiteral("*.pdf")};
   QStringList pdfs = QDir(pasta).entryList(filtro, QDir::Files, QDir::Name);
   if (pdfs.isEmpty()) {
