@@ -237,12 +237,14 @@ TEST_F(LinhaComandoTest, ImportarInterrompidoDeixaBancoConsistenteEOutroImportar
   p.setWorkingDirectory(inst.Dir());
   p.start();
   ASSERT_TRUE(p.waitForStarted());
-  // The database file grows once the import writes its first batch; the
-  // kill comes a moment later, while later batches are being written.
+  // The database file grows as the import writes its batches (start-up
+  // writes only a few pages); the kill comes once a good share is written,
+  // while later batches are being written.
   const qint64 tamanhoInicial = QFileInfo(inst.Banco()).size();
-  while (QFileInfo(inst.Banco()).size() == tamanhoInicial && p.state() == QProcess::Running)
-    QThread::msleep(2);
-  QThread::msleep(300);
+  constexpr qint64 kCrescimento = 1024 * 1024;  // about half of what the whole import writes
+  // waitForFinished lets QProcess see the program end; a plain sleep would spin forever.
+  while (QFileInfo(inst.Banco()).size() < tamanhoInicial + kCrescimento && !p.waitForFinished(2)) {
+  }
   ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
   ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
   p.waitForFinished();
