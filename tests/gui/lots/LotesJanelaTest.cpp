@@ -323,6 +323,36 @@ class LotesJanelaTest : public QObject {
     QVERIFY(Lotes().DBMemo1->toPlainText().isEmpty());
   }
 
+  void envioSemRespostaPerguntaAntesDeIrDeNovo() {
+    ImportarNotas({"123"});
+    Dm().GravarParam("WebService", "TimeOut", 1000);
+    portal->DefinirTempoRecepcao(3000);  // takes the lot, then stalls
+    AbrirEMarcarNotas();
+    QTest::mouseClick(Geracao().btEnviarLote, Qt::LeftButton);
+    QCOMPARE(portal->Recebidas(TPortalGNREFalso::kCaminhoRecepcao).size(), size_t(1));
+    QCOMPARE(Valor("select ESTADO from ENVIO_TENTATIVA").toString(), QString("em-duvida"));
+
+    // Answered "no": nothing goes, and the question names the note and the time.
+    portal->DefinirTempoRecepcao(0);
+    AbrirEMarcarNotas();
+    dialogos->SetNextAnswer(QString("nao"));
+    QTest::mouseClick(Geracao().btEnviarLote, Qt::LeftButton);
+    QCOMPARE(portal->Recebidas(TPortalGNREFalso::kCaminhoRecepcao).size(), size_t(1));
+    const QStringList perguntas = dialogos->Textos("confirmacao");
+    QVERIFY2(!perguntas.isEmpty(), qPrintable(dialogos->Textos("erro").join('\n')));
+    QVERIFY2(perguntas.last().contains("Nota 123 série 1 (MG): Envio sem resposta em "),
+             qPrintable(perguntas.last()));
+    QVERIFY(perguntas.last().contains("Consulte o portal antes de enviar de novo"));
+
+    // The lots tab settles it once the user has checked the portal; the note is free again.
+    dialogos->SetNextAnswer(QString("sim"));
+    Lotes().EnviosSemResposta->click();
+    QCOMPARE(Valor("select ESTADO from ENVIO_TENTATIVA").toString(), QString("falhou-antes"));
+    AbrirEMarcarNotas();
+    QTest::mouseClick(Geracao().btEnviarLote, Qt::LeftButton);
+    QCOMPARE(portal->Recebidas(TPortalGNREFalso::kCaminhoRecepcao).size(), size_t(2));
+  }
+
   void loteRecusadoEscreveOErroENaoGrava() {
     ImportarNotas({"123"});
     portal->DefinirRecibo(104, "Lote rejeitado pelo portal", "");
