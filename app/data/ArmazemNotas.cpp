@@ -195,41 +195,27 @@ QString TArmazemNotas::getListaUfsNotas() {
 
 int TArmazemNotas::GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
                                      const QString& sitGuia, int idLote) {
-  QSqlQuery q = sql::Preparar(FConexao(), QStringLiteral("update NOTAS\n"
-                                                         "set SITUACAO_GUIA= :SIT_GUIA, ID_LOTE = :ID_LOTE\n"
-                                                         "where NUMERO_NF = :NUM_NF\n"
-                                                         "and SERIE_NF = :SER_NF\n"
-                                                         "and DEST_UF = :DEST_UF"));
-  q.bindValue(QStringLiteral(":SIT_GUIA"), sitGuia);
-  q.bindValue(QStringLiteral(":ID_LOTE"), idLote);
-  q.bindValue(QStringLiteral(":NUM_NF"), SemZerosEsquerda(numNF));
-  q.bindValue(QStringLiteral(":SER_NF"), SemZerosEsquerda(serNF));
-  q.bindValue(QStringLiteral(":DEST_UF"), destUF);
-  sql::Executar(q);
-  return q.numRowsAffected();
+  return GravarStatusNotas(numNF, serNF, destUF, sitGuia, idLote, QString());
 }
 
 int TArmazemNotas::GravarStatusNotas(const QString& numNF, const QString& serNF, const QString& destUF,
                                      const QString& sitGuia, int idLote, const QString& docEmitente) {
-  if (docEmitente.trimmed().isEmpty()) return GravarStatusNotas(numNF, serNF, destUF, sitGuia, idLote);
-  // Number and series lose their leading zeros, as in the match without issuer.
-  const auto semZeros = [](const QString& t) {
-    bool ok = false;
-    const qlonglong v = t.toLongLong(&ok);
-    return ok ? QString::number(v) : t;
-  };
-  QSqlQuery q = sql::Preparar(FConexao(), QStringLiteral("update NOTAS\n"
-                                                         "set SITUACAO_GUIA= :SIT_GUIA, ID_LOTE = :ID_LOTE\n"
-                                                         "where NUMERO_NF = :NUM_NF\n"
-                                                         "and SERIE_NF = :SER_NF\n"
-                                                         "and DEST_UF = :DEST_UF\n"
-                                                         "and EMITENTE_CNPJ_CPF = :EMITENTE"));
+  const QString emitente = docEmitente.trimmed();
+  QString texto = QStringLiteral(
+      "update NOTAS\n"
+      "set SITUACAO_GUIA= :SIT_GUIA, ID_LOTE = :ID_LOTE\n"
+      "where NUMERO_NF = :NUM_NF\n"
+      "and SERIE_NF = :SER_NF\n"
+      "and DEST_UF = :DEST_UF");
+  if (!emitente.isEmpty()) texto += QStringLiteral("\nand EMITENTE_CNPJ_CPF = :EMITENTE");
+  QSqlQuery q = sql::Preparar(FConexao(), texto);
   q.bindValue(QStringLiteral(":SIT_GUIA"), sitGuia);
   q.bindValue(QStringLiteral(":ID_LOTE"), idLote);
-  q.bindValue(QStringLiteral(":NUM_NF"), semZeros(numNF));
-  q.bindValue(QStringLiteral(":SER_NF"), semZeros(serNF));
+  // Number and series lose their leading zeros.
+  q.bindValue(QStringLiteral(":NUM_NF"), SemZerosEsquerda(numNF));
+  q.bindValue(QStringLiteral(":SER_NF"), SemZerosEsquerda(serNF));
   q.bindValue(QStringLiteral(":DEST_UF"), destUF);
-  q.bindValue(QStringLiteral(":EMITENTE"), docEmitente.trimmed());
+  if (!emitente.isEmpty()) q.bindValue(QStringLiteral(":EMITENTE"), emitente);
   sql::Executar(q);
   return q.numRowsAffected();
 }

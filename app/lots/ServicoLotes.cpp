@@ -66,11 +66,18 @@ void TServicoLotes::Configurar() {
   motor.SSL().SetPastasCA({FDm.Pastas().CertificadosAC().toStdString()});
 }
 
+namespace {
+
+TNotaSemResposta SemResposta(const TNota& n) {
+  return {n.Id, n.NumeroNf, n.SerieNf, n.DestUf, n.EnvioSemResposta};
+}
+
+}  // namespace
+
 std::vector<TNotaSemResposta> TServicoLotes::NotasSemResposta(const std::vector<int>& idsNotas) {
   std::vector<TNotaSemResposta> lista;
   for (const TNota& n : FDm.NotasPorId(idsNotas))
-    if (!n.EnvioSemResposta.isNull())
-      lista.push_back({n.Id, n.NumeroNf, n.SerieNf, n.DestUf, n.EnvioSemResposta});
+    if (!n.EnvioSemResposta.isNull()) lista.push_back(SemResposta(n));
   return lista;
 }
 
@@ -122,7 +129,7 @@ TEnvioLote TServicoLotes::Enviar(const std::vector<int>& idsNotas, const TDadosE
       ++it;
       continue;
     }
-    envio.Retidas.push_back({it->Id, it->NumeroNf, it->SerieNf, it->DestUf, it->EnvioSemResposta});
+    envio.Retidas.push_back(SemResposta(*it));
     const QString linha = QStringLiteral("%1 deixada fora do lote: %2.").arg(nota, envioAnterior);
     if (FSaidas.Log) FSaidas.Log(linha);
     FDm.GravarLog(linha);
