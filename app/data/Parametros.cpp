@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "segredos/Segredos.h"
+#include "services/GeralConf.h"
 
 namespace quarvo {
 namespace {
@@ -87,6 +88,77 @@ TConfigServicos TParametros::Servicos() const {
           LerOpcional(g, QStringLiteral("UrlDareHomologacao")),
           LerOpcional(g, QStringLiteral("ApiKeyDareProducao")),
           LerOpcional(g, QStringLiteral("ApiKeyDareHomologacao"))};
+}
+
+TConfigBibliotecas TParametros::Bibliotecas() const {
+  const QString g = QStringLiteral("Certificado");
+  return {LerInt(g, QStringLiteral("SSLLib"), 0), LerInt(g, QStringLiteral("CryptLib"), 0),
+          LerInt(g, QStringLiteral("HttpLib"), 0), LerInt(g, QStringLiteral("XmlSignLib"), 0)};
+}
+
+TConfigGeral TParametros::Geral() const {
+  const QString g = QStringLiteral("Geral");
+  TConfigGeral c;
+  c.Salvar = LerBool(g, QStringLiteral("Salvar"), c.Salvar);
+  c.ExibirErroSchema = LerBool(g, QStringLiteral("ExibirErroSchema"), c.ExibirErroSchema);
+  c.RetirarAcentos = LerBool(g, QStringLiteral("RetirarAcentos"), c.RetirarAcentos);
+  c.FormatoAlerta =
+      Ler(g, QStringLiteral("FormatoAlerta"), QString::fromUtf8(zelt::TGeralConf::kFormatoAlertaPadrao));
+  c.FormaEmissao = LerInt(g, QStringLiteral("FormaEmissao"), c.FormaEmissao);
+  c.VersaoDF = LerInt(g, QStringLiteral("VersaoDF"), c.VersaoDF);
+  c.ValidarLote = LerBool(g, QStringLiteral("ValidarLote"), c.ValidarLote);
+  c.CodReceitaEnvLote = Ler(g, QStringLiteral("CodReceitaEnvLote"), c.CodReceitaEnvLote);
+  c.DirArqXml = Ler(g, QStringLiteral("DirArqXml"), c.DirArqXml);
+  return c;
+}
+
+TConfigWebService TParametros::WebService() const {
+  const QString g = QStringLiteral("WebService");
+  TConfigWebService c;
+  c.UF = Ler(g, QStringLiteral("UF"), c.UF);
+  c.Ambiente = LerInt(g, QStringLiteral("Ambiente"), c.Ambiente);
+  c.Visualizar = LerBool(g, QStringLiteral("Visualizar"), c.Visualizar);
+  c.SalvarSOAP = LerBool(g, QStringLiteral("SalvarSOAP"), c.SalvarSOAP);
+  c.AjustarAut = LerBool(g, QStringLiteral("AjustarAut"), c.AjustarAut);
+  c.Aguardar = Ler(g, QStringLiteral("Aguardar"), c.Aguardar);
+  c.Tentativas = Ler(g, QStringLiteral("Tentativas"), c.Tentativas);
+  c.Intervalo = Ler(g, QStringLiteral("Intervalo"), c.Intervalo);
+  c.TimeOut = LerInt(g, QStringLiteral("TimeOut"), c.TimeOut);
+  c.SSLType = LerInt(g, QStringLiteral("SSLType"), c.SSLType);
+  return c;
+}
+
+TConfigProxy TParametros::Proxy() const {
+  const QString g = QStringLiteral("Proxy");
+  return {Ler(g, QStringLiteral("Host"), {}), Ler(g, QStringLiteral("Porta"), {}),
+          Ler(g, QStringLiteral("User"), {}), Ler(g, QStringLiteral("Pass"), {})};
+}
+
+TConfigArquivos TParametros::Arquivos() const {
+  const QString g = QStringLiteral("Arquivos");
+  return {LerBool(g, QStringLiteral("Salvar"), false),
+          LerBool(g, QStringLiteral("PastaMensal"), false),
+          LerBool(g, QStringLiteral("AddLiteral"), false),
+          LerBool(g, QStringLiteral("EmissaoPathGNRE"), false),
+          LerBool(g, QStringLiteral("SepararPorCNPJ"), false),
+          LerBool(g, QStringLiteral("SepararPorModelo"), false)};
+}
+
+TConfigAtualizacao TParametros::Atualizacao() const {
+  const QString g = QStringLiteral("Atualizacao");
+  return {Ler(g, QStringLiteral("VersaoOferecida"), {}), Ler(g, QStringLiteral("VersaoRecusada"), {})};
+}
+
+void TParametros::GravarDirArqXml(const QString& pasta) {
+  Gravar(QStringLiteral("Geral"), QStringLiteral("DirArqXml"), pasta);
+}
+
+void TParametros::GravarVersaoOferecida(const QString& versao) {
+  Gravar(QStringLiteral("Atualizacao"), QStringLiteral("VersaoOferecida"), versao);
+}
+
+void TParametros::GravarVersaoRecusada(const QString& versao) {
+  Gravar(QStringLiteral("Atualizacao"), QStringLiteral("VersaoRecusada"), versao);
 }
 
 }  // namespace quarvo

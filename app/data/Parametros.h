@@ -8,25 +8,9 @@
 #include <optional>
 #include <utility>
 
+#include "ConfigParametros.h"
+
 namespace quarvo {
-
-// The stored certificate (group "Certificado"): a PFX file with its password,
-// or the serial number of one in the system's store; empty when not set.
-struct TConfigCertificado {
-  QString Caminho;
-  QString Senha;
-  QString NumSerie;
-};
-
-// The addresses and keys of the outside services (group "Servicos"); an
-// absent row leaves the program's built-in value.
-struct TConfigServicos {
-  std::optional<QString> UrlAtualizacao;
-  std::optional<QString> UrlDareProducao;
-  std::optional<QString> UrlDareHomologacao;
-  std::optional<QString> ApiKeyDareProducao;
-  std::optional<QString> ApiKeyDareHomologacao;
-};
 
 class TParametros {
  public:
@@ -50,7 +34,19 @@ class TParametros {
 
   // Typed settings, read from the table as it stands.
   TConfigCertificado Certificado() const;
+  TConfigBibliotecas Bibliotecas() const;
+  TConfigGeral Geral() const;
+  TConfigWebService WebService() const;
+  TConfigProxy Proxy() const;
+  TConfigArquivos Arquivos() const;
   TConfigServicos Servicos() const;
+  TConfigAtualizacao Atualizacao() const;
+
+  // The folder last chosen for XML files.
+  void GravarDirArqXml(const QString& pasta);
+  // The version offered by the update check, and the one the user declined.
+  void GravarVersaoOferecida(const QString& versao);
+  void GravarVersaoRecusada(const QString& versao);
 
  private:
   std::function<QSqlDatabase()> FConexao;

@@ -30,9 +30,7 @@ QString DigitosMunicipio(const QString& codIbge) { return codIbge.mid(2, 5).trim
 }  // namespace
 
 int TComposicaoGuia::getCodReceitaEnvLote() const {
-  const QString texto =
-      FDados.getParam(QStringLiteral("Geral"), QStringLiteral("CodReceitaEnvLote"), QStringLiteral("100102"))
-          .trimmed();
+  const QString texto = FDados.CodReceitaEnvLote().trimmed();
   qint64 n = 0;
   for (QChar c : texto) {
     if (c < u'0' || c > u'9') break;
@@ -53,8 +51,7 @@ int TComposicaoGuia::getTipoDocOrigem(const QString& uf) const {
 }
 
 int TComposicaoGuia::getCodCampoChaveNFe(const QString& uf) const {
-  const int idxAmbiente = FDados.getParamInt(QStringLiteral("WebService"), QStringLiteral("Ambiente"), 0);
-  return FDados.getCodCampoExtra(uf, QStringLiteral("CHAVE_NFE"), idxAmbiente);
+  return FDados.getCodCampoExtra(uf, QStringLiteral("CHAVE_NFE"), Homologacao() ? 1 : 0);
 }
 
 QString TComposicaoGuia::getDocOrigem(const QString& uf, const TNotaGuia& nota) const {

@@ -19,8 +19,8 @@ namespace quarvo {
 class IDadosComposicao {
  public:
   virtual ~IDadosComposicao() = default;
-  virtual QString getParam(const QString& grupo, const QString& param, const QString& valorDefault) const = 0;
-  virtual int getParamInt(const QString& grupo, const QString& param, int valorDefault) const = 0;
+  // The revenue code setting as stored ("100102" when not set).
+  virtual QString CodReceitaEnvLote() const = 0;
   virtual QString getCodAmbiente() const = 0;  // "1" production, "2" homologation
   virtual QString getInscEstadualEmitenteUf(int idEmitente, const QString& uf) = 0;  // empty when none
   virtual int getCodProdutoEmitenteUf(int idEmitente, const QString& uf) = 0;       // 0 when none

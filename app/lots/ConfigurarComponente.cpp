@@ -11,27 +11,20 @@
 namespace quarvo {
 namespace {
 
-const QString kCertificado = QStringLiteral("Certificado");
-const QString kGeral = QStringLiteral("Geral");
-const QString kWebService = QStringLiteral("WebService");
-const QString kProxy = QStringLiteral("Proxy");
-const QString kArquivos = QStringLiteral("Arquivos");
-
 std::string Std(const QString& s) { return s.toStdString(); }
 
 // Applies a stored enumeration number only when it names a value of the list.
 template <typename E, typename Setter>
-void AplicarEnum(const TdmPrinc& dm, const QString& grupo, const QString& param, Setter set) {
-  const int n = dm.getParamInt(grupo, param, 0);
+void AplicarEnum(int n, Setter set) {
   if (n >= 0 && n <= zelt::UltimoOrdinal<E>()) set(static_cast<E>(n));
 }
 
 // A stored library choice: a removed one applies as the working default and
 // is reported once per run and parameter.
 template <typename E, typename Setter>
-void AplicarBiblioteca(const TdmPrinc& dm, const QString& param,
-                       const std::function<void(const std::string&)>& log, Setter set) {
-  AplicarEnum<E>(dm, kCertificado, param, [&](E v) {
+void AplicarBiblioteca(int n, const QString& param, const std::function<void(const std::string&)>& log,
+                       Setter set) {
+  AplicarEnum<E>(n, [&](E v) {
     const E usado = zelt::ComoFunciona(v);
     static QSet<QString> avisados;
     if (usado != v && log && !avisados.contains(param)) {
@@ -67,55 +60,54 @@ void ConfigurarComponente(const TdmPrinc& dm, zelt::TConfiguracoesGNRE& conf, co
   cert.SetNumeroSerie(Std(certificado.NumSerie));
   if (ssl.DescarregarCertificado) ssl.DescarregarCertificado();
 
+  const TParametros& parametros = dm.Parametros();
+  const TConfigBibliotecas bibliotecas = parametros.Bibliotecas();
   auto& geral = conf.Geral();
-  AplicarBiblioteca<zelt::TSSLLib>(dm, QStringLiteral("SSLLib"), log, [&](auto v) { geral.SetSSLLib(v); });
-  AplicarBiblioteca<zelt::TSSLCryptLib>(dm, QStringLiteral("CryptLib"), log,
+  AplicarBiblioteca<zelt::TSSLLib>(bibliotecas.SSLLib, QStringLiteral("SSLLib"), log,
+                                   [&](auto v) { geral.SetSSLLib(v); });
+  AplicarBiblioteca<zelt::TSSLCryptLib>(bibliotecas.CryptLib, QStringLiteral("CryptLib"), log,
                                         [&](auto v) { geral.SetSSLCryptLib(v); });
-  AplicarBiblioteca<zelt::TSSLHttpLib>(dm, QStringLiteral("HttpLib"), log,
+  AplicarBiblioteca<zelt::TSSLHttpLib>(bibliotecas.HttpLib, QStringLiteral("HttpLib"), log,
                                        [&](auto v) { geral.SetSSLHttpLib(v); });
-  AplicarBiblioteca<zelt::TSSLXmlSignLib>(dm, QStringLiteral("XmlSignLib"), log,
+  AplicarBiblioteca<zelt::TSSLXmlSignLib>(bibliotecas.XmlSignLib, QStringLiteral("XmlSignLib"), log,
                                           [&](auto v) { geral.SetSSLXmlSignLib(v); });
-  geral.SetSalvar(dm.getParamBool(kGeral, QStringLiteral("Salvar"), true));
-  geral.SetExibirErroSchema(dm.getParamBool(kGeral, QStringLiteral("ExibirErroSchema"), true));
-  geral.SetRetirarAcentos(dm.getParamBool(kGeral, QStringLiteral("RetirarAcentos"), true));
-  geral.SetFormatoAlerta(Std(dm.getParam(kGeral, QStringLiteral("FormatoAlerta"),
-                                         QString::fromUtf8(zelt::TGeralConf::kFormatoAlertaPadrao))));
-  AplicarEnum<zelt::TTipoEmissao>(dm, kGeral, QStringLiteral("FormaEmissao"),
-                                  [&](auto v) { geral.SetFormaEmissao(v); });
-  AplicarEnum<zelt::TVersaoGNRE>(dm, kGeral, QStringLiteral("VersaoDF"), [&](auto v) { geral.SetVersaoDF(v); });
+  const TConfigGeral g = parametros.Geral();
+  geral.SetSalvar(g.Salvar);
+  geral.SetExibirErroSchema(g.ExibirErroSchema);
+  geral.SetRetirarAcentos(g.RetirarAcentos);
+  geral.SetFormatoAlerta(Std(g.FormatoAlerta));
+  AplicarEnum<zelt::TTipoEmissao>(g.FormaEmissao, [&](auto v) { geral.SetFormaEmissao(v); });
+  AplicarEnum<zelt::TVersaoGNRE>(g.VersaoDF, [&](auto v) { geral.SetVersaoDF(v); });
 
+  const TConfigWebService w = parametros.WebService();
   auto& ws = conf.WebServices();
-  ws.SetUF(Std(dm.getParam(kWebService, QStringLiteral("UF"), QStringLiteral("MG"))));
-  ws.SetAmbiente(dm.getParamInt(kWebService, QStringLiteral("Ambiente"), 0) == 0 ? zelt::TTipoAmbiente::taProducao
-                                                                                 : zelt::TTipoAmbiente::taHomologacao);
-  ws.SetVisualizar(dm.getParamBool(kWebService, QStringLiteral("Visualizar"), false));
-  ws.SetSalvar(dm.getParamBool(kWebService, QStringLiteral("SalvarSOAP"), false));
-  ws.SetAjustaAguardaConsultaRet(dm.getParamBool(kWebService, QStringLiteral("AjustarAut"), false));
+  ws.SetUF(Std(w.UF));
+  ws.SetAmbiente(w.Homologacao() ? zelt::TTipoAmbiente::taHomologacao : zelt::TTipoAmbiente::taProducao);
+  ws.SetVisualizar(w.Visualizar);
+  ws.SetSalvar(w.SalvarSOAP);
+  ws.SetAjustaAguardaConsultaRet(w.AjustarAut);
+  if (!w.Aguardar.isEmpty()) ws.SetAguardarConsultaRet(Milissegundos(Inteiro(w.Aguardar)));
+  if (!w.Tentativas.isEmpty()) ws.SetTentativas(Inteiro(w.Tentativas));
+  if (!w.Intervalo.isEmpty()) ws.SetIntervaloTentativas(Milissegundos(Inteiro(w.Intervalo)));
+  ws.SetTimeOut(w.TimeOut);
 
-  const QString aguardar = dm.getParam(kWebService, QStringLiteral("Aguardar"), QStringLiteral("0"));
-  if (!aguardar.isEmpty()) ws.SetAguardarConsultaRet(Milissegundos(Inteiro(aguardar)));
-  const QString tentativas = dm.getParam(kWebService, QStringLiteral("Tentativas"), QStringLiteral("5"));
-  if (!tentativas.isEmpty()) ws.SetTentativas(Inteiro(tentativas));
-  const QString intervalo = dm.getParam(kWebService, QStringLiteral("Intervalo"), QStringLiteral("0"));
-  if (!intervalo.isEmpty()) ws.SetIntervaloTentativas(Milissegundos(Inteiro(intervalo)));
-  ws.SetTimeOut(dm.getParamInt(kWebService, QStringLiteral("TimeOut"), 5000));
+  const TConfigProxy proxy = parametros.Proxy();
+  ws.SetProxyHost(Std(proxy.Host));
+  ws.SetProxyPort(Std(proxy.Porta));
+  ws.SetProxyUser(Std(proxy.User));
+  ws.SetProxyPass(Std(ResolverSegredo(proxy.Pass)));
 
-  ws.SetProxyHost(Std(dm.getParam(kProxy, QStringLiteral("Host"), {})));
-  ws.SetProxyPort(Std(dm.getParam(kProxy, QStringLiteral("Porta"), {})));
-  ws.SetProxyUser(Std(dm.getParam(kProxy, QStringLiteral("User"), {})));
-  ws.SetProxyPass(Std(ResolverSegredo(dm.getParam(kProxy, QStringLiteral("Pass"), {}))));
+  if (ssl.SetSSLType && w.SSLType >= 0 && w.SSLType <= zelt::UltimoOrdinal<zelt::TSSLType>())
+    ssl.SetSSLType(static_cast<zelt::TSSLType>(w.SSLType));
 
-  const int sslType = dm.getParamInt(kWebService, QStringLiteral("SSLType"), 0);
-  if (ssl.SetSSLType && sslType >= 0 && sslType <= zelt::UltimoOrdinal<zelt::TSSLType>())
-    ssl.SetSSLType(static_cast<zelt::TSSLType>(sslType));
-
+  const TConfigArquivos a = parametros.Arquivos();
   auto& arq = conf.Arquivos();
-  arq.SetSalvar(dm.getParamBool(kArquivos, QStringLiteral("Salvar"), false));
-  arq.SetSepararPorMes(dm.getParamBool(kArquivos, QStringLiteral("PastaMensal"), false));
-  arq.SetAdicionarLiteral(dm.getParamBool(kArquivos, QStringLiteral("AddLiteral"), false));
-  arq.SetEmissaoPathGNRE(dm.getParamBool(kArquivos, QStringLiteral("EmissaoPathGNRE"), false));
-  arq.SetSepararPorCNPJ(dm.getParamBool(kArquivos, QStringLiteral("SepararPorCNPJ"), false));
-  arq.SetSepararPorModelo(dm.getParamBool(kArquivos, QStringLiteral("SepararPorModelo"), false));
+  arq.SetSalvar(a.Salvar);
+  arq.SetSepararPorMes(a.PastaMensal);
+  arq.SetAdicionarLiteral(a.AddLiteral);
+  arq.SetEmissaoPathGNRE(a.EmissaoPathGNRE);
+  arq.SetSepararPorCNPJ(a.SepararPorCNPJ);
+  arq.SetSepararPorModelo(a.SepararPorModelo);
   const QDir dirApp(dm.Pastas().Programa());
   arq.SetPathSchemas(Std(QDir::toNativeSeparators(dirApp.filePath(QStringLiteral("schemas")))));
   arq.SetPathGNRE(Std(QDir::toNativeSeparators(dm.Pastas().Trocas())));

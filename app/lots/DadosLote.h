@@ -20,7 +20,8 @@ struct TLoteAtual {
 
 class IDadosLote : public IDadosComposicao {
  public:
-  virtual bool getParamBool(const QString& grupo, const QString& param, bool valorDefault) const = 0;
+  // Whether a lot is checked against the schemas before it leaves.
+  virtual bool ValidarLote() const = 0;
   // One line in the log file.
   virtual void GravarLog(const QString& msg) = 0;
   // Records a lot once per receipt (searched in the lot list as last opened)

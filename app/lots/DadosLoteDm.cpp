@@ -1,5 +1,6 @@
 #include "DadosLoteDm.h"
 
+#include "data/Parametros.h"
 #include "data/TListasModel.h"
 #include "data/TNotasModel.h"
 #include "data/TdmPrinc.h"
@@ -27,9 +28,8 @@ TNotaGuia NotaGuia(const TNota& n) {
   return g;
 }
 
-QString TDadosLoteDm::getParam(const QString& g, const QString& p, const QString& d) const { return FDm.getParam(g, p, d); }
-int TDadosLoteDm::getParamInt(const QString& g, const QString& p, int d) const { return FDm.getParamInt(g, p, d); }
-bool TDadosLoteDm::getParamBool(const QString& g, const QString& p, bool d) const { return FDm.getParamBool(g, p, d); }
+QString TDadosLoteDm::CodReceitaEnvLote() const { return FDm.Parametros().Geral().CodReceitaEnvLote; }
+bool TDadosLoteDm::ValidarLote() const { return FDm.Parametros().Geral().ValidarLote; }
 QString TDadosLoteDm::getCodAmbiente() const { return FDm.getCodAmbiente(); }
 QString TDadosLoteDm::getInscEstadualEmitenteUf(int id, const QString& uf) { return FDm.getInscEstadualEmitenteUf(id, uf); }
 int TDadosLoteDm::getCodProdutoEmitenteUf(int id, const QString& uf) { return FDm.getCodProdutoEmitenteUf(id, uf); }

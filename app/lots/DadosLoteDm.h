@@ -12,9 +12,8 @@ class TDadosLoteDm : public IDadosLote {
  public:
   explicit TDadosLoteDm(TdmPrinc& dm) : FDm(dm) {}
 
-  QString getParam(const QString& grupo, const QString& param, const QString& valorDefault) const override;
-  int getParamInt(const QString& grupo, const QString& param, int valorDefault) const override;
-  bool getParamBool(const QString& grupo, const QString& param, bool valorDefault) const override;
+  QString CodReceitaEnvLote() const override;
+  bool ValidarLote() const override;
   QString getCodAmbiente() const override;
   QString getInscEstadualEmitenteUf(int idEmitente, const QString& uf) override;
   int getCodProdutoEmitenteUf(int idEmitente, const QString& uf) override;

@@ -75,7 +75,7 @@ std::string TEnvioLoteGNRE::XmlLoteComposto() const {
 }
 
 bool TEnvioLoteGNRE::LoteValido(const std::vector<TNotaGuia>& notas) {
-  if (!FDados.getParamBool(QStringLiteral("Geral"), QStringLiteral("ValidarLote"), true)) return true;
+  if (!FDados.ValidarLote()) return true;
   const auto& conf = FMotor.Configuracoes();
   const TOpcoesXmlLote opcoes{conf.Geral().VersaoDF(), conf.Geral().RetirarAcentos(), conf.Geral().RetirarEspacos()};
   QString msg;

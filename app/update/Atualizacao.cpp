@@ -15,9 +15,6 @@ namespace {
 constexpr auto kServidorPadrao = "https://atualizacao.quarvo.com.br";
 
 // Parameters of the update bookkeeping (not seeded by the creation script).
-const QString kGrupo = QStringLiteral("Atualizacao");
-const QString kOferecida = QStringLiteral("VersaoOferecida");
-const QString kRecusada = QStringLiteral("VersaoRecusada");
 
 // A reply is shown in a log line only as a short excerpt on one line.
 QString Trecho(const QString& texto) {
@@ -121,14 +118,14 @@ QString VerificarAtualizacao(TdmPrinc& dm) {
 
   // A release the launcher refused (unsigned, damaged, not downloadable)
   // would otherwise be offered at every start and lock the user out.
-  const QString recusada = dm.getParam(kGrupo, kRecusada, QString());
+  const QString recusada = dm.Parametros().Atualizacao().VersaoRecusada;
   try {
     if (!recusada.isEmpty() && !VersaoMaisNova(versao, recusada)) return {};
   } catch (const std::exception&) {
     // A refused version that is not a version holds nothing back.
   }
   try {
-    dm.GravarParam(kGrupo, kOferecida, versao);
+    dm.Parametros().GravarVersaoOferecida(versao);
   } catch (const std::exception&) {
     // Without the database the update still goes on; only a refusal would not be remembered.
   }
@@ -156,8 +153,8 @@ QString LerRecusaAtualizacao(TdmPrinc& dm) {
   arquivo.remove();
   if (linha.isEmpty()) linha = QStringLiteral("A atualização não foi instalada.");
   try {
-    const QString oferecida = dm.getParam(kGrupo, kOferecida, QString());
-    if (!oferecida.isEmpty()) dm.GravarParam(kGrupo, kRecusada, oferecida);
+    const QString oferecida = dm.Parametros().Atualizacao().VersaoOferecida;
+    if (!oferecida.isEmpty()) dm.Parametros().GravarVersaoRecusada(oferecida);
   } catch (const std::exception&) {
     // The line is still shown; the version may be offered once more.
   }

@@ -13,13 +13,8 @@ namespace {
 
 class FakeDadosLote : public FakeDadosComposicao, public IDadosLote {
  public:
-  QString getParam(const QString& g, const QString& p, const QString& d) const override {
-    return FakeDadosComposicao::getParam(g, p, d);
-  }
-  int getParamInt(const QString& g, const QString& p, int d) const override {
-    return FakeDadosComposicao::getParamInt(g, p, d);
-  }
-  bool getParamBool(const QString&, const QString&, bool d) const override { return d; }
+  QString CodReceitaEnvLote() const override { return FakeDadosComposicao::CodReceitaEnvLote(); }
+  bool ValidarLote() const override { return true; }
   QString getCodAmbiente() const override { return FakeDadosComposicao::getCodAmbiente(); }
   QString getInscEstadualEmitenteUf(int i, const QString& u) override {
     return FakeDadosComposicao::getInscEstadualEmitenteUf(i, u);

@@ -16,10 +16,13 @@ class FakeDadosComposicao : public IDadosComposicao {
     int detReceita = 0;
   };
 
-  QString getParam(const QString& grupo, const QString& param, const QString& valorDefault) const override {
+  QString getParam(const QString& grupo, const QString& param, const QString& valorDefault) const {
     return params.value({grupo, param}, valorDefault);
   }
-  int getParamInt(const QString& grupo, const QString& param, int valorDefault) const override {
+  QString CodReceitaEnvLote() const override {
+    return getParam(QStringLiteral("Geral"), QStringLiteral("CodReceitaEnvLote"), QStringLiteral("100102"));
+  }
+  int getParamInt(const QString& grupo, const QString& param, int valorDefault) const {
     bool ok = false;
     const int n = getParam(grupo, param, QString::number(valorDefault)).toInt(&ok);
     return ok ? n : valorDefault;

@@ -19,6 +19,7 @@
 #include "ModeloCoresArqs.h"
 #include "core/DialogService.h"
 #include "core/QtClock.h"
+#include "data/Parametros.h"
 #include "data/TdmPrinc.h"
 #include "import/ImportacaoNotas.h"
 #include "import/ListaArquivos.h"
@@ -143,7 +144,7 @@ void TabImportarXml::edDirArqAfterDialog() {
   if (!escolhida) return;
   edDirArq->setText(*escolhida);
   if (*escolhida != FDirArqXml) {
-    FDm.GravarParam(QStringLiteral("Geral"), QStringLiteral("DirArqXml"), *escolhida);
+    FDm.Parametros().GravarDirArqXml(*escolhida);
     FDirArqXml = *escolhida;
   }
 }

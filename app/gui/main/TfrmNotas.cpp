@@ -10,6 +10,7 @@
 
 #include "config/SaudeCertificado.h"
 #include "core/DialogService.h"
+#include "data/Parametros.h"
 #include "data/TNotasModel.h"
 #include "data/TdmPrinc.h"
 #include "gui/config/DialogosCertificado.h"
@@ -104,7 +105,7 @@ void TfrmNotas::FormCreate() {
   });
   FPaginas->setTabVisible(FPaginas->indexOf(FTabResposta), false);
   FPaginas->setCurrentWidget(FTabImportar);
-  FDirArqXml = FDm.getParam(QStringLiteral("Geral"), QStringLiteral("DirArqXml"), QString());
+  FDirArqXml = FDm.Parametros().Geral().DirArqXml;
   FTabImportar->DefinirDirArqXml(FDirArqXml);
   // Newly imported notes may bring new destination UFs to choose from.
   connect(FTabImportar, &TabImportarXml::NotasImportadas, FTabGeracao, &TabGeracaoGuia::CarregarUfs);
