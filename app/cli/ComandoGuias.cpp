@@ -33,7 +33,7 @@ QString NomeNumerado(const QString& arquivo, int n) {
 }
 
 int GravarPdfsDare(TdmPrinc& dm, int id, const QString& arquivo) {
-  const std::vector<TLoteEnvioRetPdf> pdfs = dm.AbrirLoteRetPdf(id);
+  const std::vector<TLoteEnvioRetPdf> pdfs = dm.Lotes().AbrirLoteRetPdf(id);
   if (pdfs.empty()) throw EFimComando(csRecusa, QStringLiteral("O lote %1 não tem PDFs gravados.").arg(id));
   for (std::size_t i = 0; i < pdfs.size(); ++i) {
     const QString nome = pdfs.size() == 1 ? arquivo : NomeNumerado(arquivo, int(i) + 1);
@@ -89,8 +89,8 @@ int ComandoGuias(const TArgumentos& a, TSessaoCli& s) {
     throw EFimComando(csUso, QStringLiteral("Número de lote inválido: \"%1\".").arg(a.Posicionais.at(0)));
   const QString arquivo = QFileInfo(a.Valor(QStringLiteral("pdf"))).absoluteFilePath();
   TdmPrinc& dm = s.Dm();
-  dm.AbrirLoteEnvio(QDate(), dm.getCodAmbiente(), QString::number(id));
-  TLoteEnvioModel& lotes = *dm.fdLoteEnvio();
+  dm.Lotes().AbrirLoteEnvio(QDate(), dm.Parametros().CodAmbiente(), QString::number(id));
+  TLoteEnvioModel& lotes = *dm.Lotes().Lista();
   const auto linha = lotes.Localizar([id](const TLoteEnvio& l) { return l.Id == id; });
   if (!linha) throw EFimComando(csRecusa, QStringLiteral("Lote %1 não encontrado no ambiente configurado.").arg(id));
   if (lotes.Linha(*linha).CodEnvio == kCodEnvioDareSP) return GravarPdfsDare(dm, id, arquivo);

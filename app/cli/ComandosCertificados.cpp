@@ -11,6 +11,7 @@
 #include "TabelaTexto.h"
 #include "config/SaudeCertificado.h"
 #include "core/QtClock.h"
+#include "data/Parametros.h"
 #include "data/TdmPrinc.h"
 #include "security/CofreSegredos.h"
 #include "security/DFeSSL.h"
@@ -117,11 +118,8 @@ int ComandoCertificadosUsar(const TArgumentos& a, TSessaoCli& s) {
     achou = achou || QString::fromStdString(c.NumeroSerie) == serie;
   if (!achou)
     throw EFimComando(csRecusa, QStringLiteral("Certificado Série: \"%1\", não encontrado!").arg(serie));
-  TdmPrinc& dm = s.Dm();
-  const QString g = QStringLiteral("Certificado");
-  dm.GravarParam(g, QStringLiteral("NumSerie"), serie);
-  dm.GravarParam(g, QStringLiteral("Caminho"), QStringLiteral(""));
-  dm.GravarParam(g, QStringLiteral("CryptLib"), static_cast<int>(zelt::TSSLCryptLib::cryWinCrypt));
+  s.Dm().Parametros().GravarCertificadoDoRepositorio(serie,
+                                                     static_cast<int>(zelt::TSSLCryptLib::cryWinCrypt));
   Resultado(QStringLiteral("Certificado em uso: ") + serie);
   return csConcluido;
 }

@@ -32,8 +32,8 @@ struct TRelatoLote {
 
 // The lot row of the current environment with id `id` (the lot list reopened on it).
 std::optional<TLoteEnvio> LocalizarLoteEnvio(TdmPrinc& dm, int id) {
-  dm.AbrirLoteEnvio(QDate(), dm.getCodAmbiente(), QString::number(id));
-  TLoteEnvioModel& lotes = *dm.fdLoteEnvio();
+  dm.Lotes().AbrirLoteEnvio(QDate(), dm.Parametros().CodAmbiente(), QString::number(id));
+  TLoteEnvioModel& lotes = *dm.Lotes().Lista();
   const auto linha = lotes.Localizar([id](const TLoteEnvio& l) { return l.Id == id; });
   if (!linha) return std::nullopt;
   return lotes.Linha(*linha);
@@ -63,8 +63,8 @@ TRelatoLote RelatarLoteGNRE(TSessaoCli& s, int id, bool json) {
   TdmPrinc& dm = s.Dm();
   TRelatoLote r;
   const std::optional<TLoteEnvio> lote = LocalizarLoteEnvio(dm, id);
-  dm.AbrirLoteEnvioRet(id);
-  const QString codRetorno = dm.fdLoteRet() ? dm.fdLoteRet()->CodRetorno : QString();
+  dm.Lotes().AbrirLoteEnvioRet(id);
+  const QString codRetorno = dm.Lotes().LoteRet() ? dm.Lotes().LoteRet()->CodRetorno : QString();
   const auto& guias = s.Lotes().GuiasRet().Linhas();
   r.Json[QStringLiteral("id")] = id;
   r.Json[QStringLiteral("tipo")] = QStringLiteral("GNRE");
@@ -166,7 +166,7 @@ int ComandoEnviar(const TArgumentos& a, TSessaoCli& s) {
   // The notes are fixed once: a note the portal refuses stays unprocessed
   // and must not come back in a later lot of the same run.
   std::vector<int> pendentes;
-  const TNotasModel& notas = *dm.fdNotas();
+  const TNotasModel& notas = *dm.Notas().Lista();
   for (int i = 0; i < (abertas > 0 ? notas.rowCount() : 0); ++i)
     if (notas.Linha(i).SituacaoGuia != QLatin1String("0")) pendentes.push_back(notas.Linha(i).Id);
   if (pendentes.empty()) {
@@ -196,7 +196,8 @@ int ComandoEnviar(const TArgumentos& a, TSessaoCli& s) {
     s.LimparLogLotes();
     const TDadosEmitente emitente = selecao.DadosEmitente();
     // A GNRE lot is recorded in the lot list of today.
-    if (!EnvioPorDareSP(ufs)) dm.AbrirLoteEnvio(QtClock::Today(), dm.getCodAmbiente(), QString());
+    if (!EnvioPorDareSP(ufs))
+      dm.Lotes().AbrirLoteEnvio(QtClock::Today(), dm.Parametros().CodAmbiente(), QString());
     const TEnvioLote envio = ComConfiguracao([&] { return servico.Enviar(ids, emitente, ufs, reenviar); });
     TRelatoLote relato;
     if (envio.IdTentativa == 0 && !envio.Retidas.empty()) {
@@ -274,7 +275,7 @@ int ComandoTentativas(const TArgumentos& a, TSessaoCli& s) {
       o[QStringLiteral("estacao")] = t.Estacao;
       o[QStringLiteral("observacao")] = t.Obs;
       QJsonArray notas;
-      for (const TNota& n : s.Dm().NotasPorId(t.Notas)) {
+      for (const TNota& n : s.Dm().Notas().NotasPorId(t.Notas)) {
         QJsonObject nota;
         nota[QStringLiteral("id")] = n.Id;
         nota[QStringLiteral("numero")] = n.NumeroNf;

@@ -27,8 +27,8 @@ namespace {
 QString Ufs(TdmPrinc& dm, const QString& informadas) {
   QStringList lista;
   if (informadas.trimmed().isEmpty()) {
-    for (const QString& uf : dm.getListaUfsNotas().split(QRegularExpression(QStringLiteral("[\r\n]+")),
-                                                         Qt::SkipEmptyParts))
+    for (const QString& uf : dm.Notas().getListaUfsNotas().split(
+             QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts))
       if (uf.trimmed() != kUfDareSP) lista << uf.trimmed();
     return lista.join(QLatin1Char(','));
   }
@@ -95,7 +95,7 @@ int AbrirNotasFiltro(TSessaoCli& s, TSelecaoNotas& selecao, const TFiltroNotas& 
   const QString ufs = Ufs(dm, f.Ufs);
   if (ufsUsadas) *ufsUsadas = ufs;
   const QString doc = SomenteCnpjCpf(f.Emitente);
-  TEmitenteModel& emitentes = *dm.fdEmitente();
+  TEmitenteModel& emitentes = *dm.Emitentes().Lista();
   std::optional<int> id;
   for (int i = 0; i < emitentes.rowCount() && !id; ++i)
     if (SomenteCnpjCpf(emitentes.Linha(i).CnpjCpf) == doc) id = emitentes.Linha(i).Id;
@@ -112,7 +112,7 @@ int ComandoNotas(const TArgumentos& a, TSessaoCli& s) {
   TSelecaoNotas selecao(s.Dm(), s.Dialogos());
   const int qtde = AbrirNotasFiltro(s, selecao, f);
   TdmPrinc& dm = s.Dm();
-  const TNotasModel& notas = *dm.fdNotas();
+  const TNotasModel& notas = *dm.Notas().Lista();
   const int linhas = qtde > 0 ? notas.rowCount() : 0;
   if (a.Tem(QStringLiteral("json"))) {
     QJsonArray lista;

@@ -160,11 +160,11 @@ int ComandoParametrosDefinir(const TArgumentos& a, TSessaoCli& s) {
   if (p->Tipo == Segredo) {
     for (const TParametroSecreto& sec : ParametrosSecretos())
       if (sec.Grupo == g && sec.Nome == n) valor = GuardarSegredo(sec.Referencia, valor);
-    dm.GravarParam(g, n, valor);
+    dm.Parametros().Gravar(g, n, valor);
     Resultado(QStringLiteral("%1/%2 guardada.").arg(g, n));
     return csConcluido;
   }
-  dm.GravarParam(g, n, valor);
+  dm.Parametros().Gravar(g, n, valor);
   Resultado(QStringLiteral("%1/%2 = %3").arg(g, n, valor));
   return csConcluido;
 }

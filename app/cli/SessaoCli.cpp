@@ -35,7 +35,7 @@ TdmPrinc& TSessaoCli::Dm() {
     // The data module's start-up says why the log cannot be written.
   }
   FDm->DataModuleCreate();
-  if (!FDm->Conectado() || FDialogos.Erros().size() > errosAntes) {
+  if (!FDm->Banco().Conectado() || FDialogos.Erros().size() > errosAntes) {
     // The data module has shown why; the command cannot go on without it.
     throw EFimComando(csAmbiente, QStringLiteral("O banco de dados não pôde ser aberto."));
   }

@@ -39,7 +39,8 @@ TFalhaInscricao TInscricoesUf::ValidarInscricao(const TNovaInscricao& nova) cons
   if (nova.IdEmitente == 0) return TFalhaInscricao::SemEmitente;
   if (nova.Uf.isEmpty()) return TFalhaInscricao::SemUf;
   const bool existe =
-      FDm.fdEmitenteUf()
+      FDm.Emitentes()
+          .InscricoesUf()
           ->Procurar([&](const TEmitenteUf& e) { return e.IdEmitente == nova.IdEmitente && e.Uf == nova.Uf; })
           .has_value();
   return existe ? TFalhaInscricao::Duplicada : TFalhaInscricao::Nenhuma;
@@ -47,7 +48,7 @@ TFalhaInscricao TInscricoesUf::ValidarInscricao(const TNovaInscricao& nova) cons
 
 int TInscricoesUf::getProximoIdEmitenteUf() const {
   int maior = 0;
-  for (const TEmitenteUf& e : FDm.fdEmitenteUf()->Linhas()) maior = std::max(maior, e.Id);
+  for (const TEmitenteUf& e : FDm.Emitentes().InscricoesUf()->Linhas()) maior = std::max(maior, e.Id);
   return maior + 1;
 }
 
@@ -60,30 +61,31 @@ void TInscricoesUf::InserirInscricao(const TNovaInscricao& nova) {
   e.CodProduto = int(std::trunc(nova.CodProduto));
   e.CodDetReceita = int(std::trunc(nova.CodDetReceita));
   e.DataCriacao = QtClock::Now();
-  FDm.GravarEmitenteUf(e);
+  FDm.Emitentes().GravarEmitenteUf(e);
 }
 
 std::optional<QString> TInscricoesUf::PerguntaExclusao() const {
-  const TEmitenteUfModel* m = FDm.fdEmitenteUf();
+  const TEmitenteUfModel* m = FDm.Emitentes().InscricoesUf();
   if (m->Vazio() || m->Atual() < 0) return std::nullopt;
   return QStringLiteral("Confirma exclusão da inscrição ") + m->Linha(m->Atual()).InscEstadual +
          QStringLiteral(" ?");
 }
 
 void TInscricoesUf::ExcluirAtual() {
-  const TEmitenteUfModel* m = FDm.fdEmitenteUf();
+  const TEmitenteUfModel* m = FDm.Emitentes().InscricoesUf();
   if (m->Vazio() || m->Atual() < 0) return;
-  FDm.ExcluirEmitenteUf(m->Linha(m->Atual()).Id);
+  FDm.Emitentes().ExcluirEmitenteUf(m->Linha(m->Atual()).Id);
 }
 
 // ---- Grid model ----
 
 TEmitenteUfEdicao::TEmitenteUfEdicao(TdmPrinc& dm, IDialogService& dialogos, QObject* parent)
     : QIdentityProxyModel(parent), FDm(dm), FDialogos(dialogos) {
-  setSourceModel(dm.fdEmitenteUf());
+  setSourceModel(dm.Emitentes().InscricoesUf());
   // A buffered row that goes away (deleted, list reopened) is forgotten.
   auto verificar = [this] {
-    if (FBuffer && !FDm.fdEmitenteUf()->Procurar([&](const TEmitenteUf& e) { return e.Id == FBuffer->Id; }))
+    if (FBuffer &&
+        !FDm.Emitentes().InscricoesUf()->Procurar([&](const TEmitenteUf& e) { return e.Id == FBuffer->Id; }))
       FBuffer.reset();
   };
   connect(this, &QAbstractItemModel::rowsRemoved, this, verificar);
@@ -98,7 +100,7 @@ Qt::ItemFlags TEmitenteUfEdicao::flags(const QModelIndex& idx) const {
 }
 
 std::optional<QVariant> TEmitenteUfEdicao::ValorBuffer(int linha, const QString& campo) const {
-  if (!FBuffer || FDm.fdEmitenteUf()->Linha(linha).Id != FBuffer->Id) return std::nullopt;
+  if (!FBuffer || FDm.Emitentes().InscricoesUf()->Linha(linha).Id != FBuffer->Id) return std::nullopt;
   if (campo == kInsc) return QVariant(FBuffer->InscEstadual);
   if (campo == kProduto) return FBuffer->CodProduto ? QVariant(*FBuffer->CodProduto) : QVariant();
   if (campo == kReceita) return FBuffer->CodDetReceita ? QVariant(*FBuffer->CodDetReceita) : QVariant();
@@ -129,9 +131,9 @@ bool TEmitenteUfEdicao::setData(const QModelIndex& idx, const QVariant& valor, i
     return false;
   }
 
-  const TEmitenteUf& linha = FDm.fdEmitenteUf()->Linha(idx.row());
+  const TEmitenteUf& linha = FDm.Emitentes().InscricoesUf()->Linha(idx.row());
   if (FBuffer && FBuffer->Id != linha.Id) Postar();  // moving to another row posts the one being edited
-  if (!FBuffer) FBuffer = FDm.fdEmitenteUf()->Linha(idx.row());
+  if (!FBuffer) FBuffer = FDm.Emitentes().InscricoesUf()->Linha(idx.row());
   if (campo == kInsc)
     FBuffer->InscEstadual = valor.toString();
   else if (campo == kProduto)
@@ -145,7 +147,7 @@ bool TEmitenteUfEdicao::setData(const QModelIndex& idx, const QVariant& valor, i
 bool TEmitenteUfEdicao::Postar() {
   if (!FBuffer) return true;
   try {
-    FDm.GravarEmitenteUf(*FBuffer);  // the list's row takes the written values
+    FDm.Emitentes().GravarEmitenteUf(*FBuffer);  // the list's row takes the written values
     FBuffer.reset();
     return true;
   } catch (const std::exception& e) {
@@ -159,7 +161,7 @@ void TEmitenteUfEdicao::Cancelar() {
   if (!FBuffer) return;
   const int id = FBuffer->Id;
   FBuffer.reset();
-  if (auto l = FDm.fdEmitenteUf()->Procurar([id](const TEmitenteUf& e) { return e.Id == id; }))
+  if (auto l = FDm.Emitentes().InscricoesUf()->Procurar([id](const TEmitenteUf& e) { return e.Id == id; }))
     emit dataChanged(index(*l, 0), index(*l, columnCount() - 1));
 }
 

@@ -24,13 +24,13 @@ bool NaoNulo(bool b) { return b; }
 TParametrosConfig TParametrosConfig::Carregar(const TdmPrinc& dm) {
   TParametrosConfig p;
   auto texto = [&](const QString& g, const char* k, const QString& def = {}) {
-    return dm.getParam(g, QString::fromLatin1(k), def);
+    return dm.Parametros().Ler(g, QString::fromLatin1(k), def);
   };
   auto inteiro = [&](const QString& g, const char* k, int def) {
-    return dm.getParamInt(g, QString::fromLatin1(k), def);
+    return dm.Parametros().LerInt(g, QString::fromLatin1(k), def);
   };
   auto booleano = [&](const QString& g, const char* k, bool def) {
-    return dm.getParamBool(g, QString::fromLatin1(k), def);
+    return dm.Parametros().LerBool(g, QString::fromLatin1(k), def);
   };
 
   p.Caminho = texto(kCertificado, "Caminho");
@@ -78,7 +78,7 @@ TParametrosConfig TParametrosConfig::Carregar(const TdmPrinc& dm) {
 
 void TParametrosConfig::Gravar(TdmPrinc& dm) const {
   auto g = [&](const QString& grupo, const char* k, const auto& v) {
-    dm.GravarParam(grupo, QString::fromLatin1(k), NaoNulo(v));
+    dm.Parametros().Gravar(grupo, QString::fromLatin1(k), NaoNulo(v));
   };
 
   g(kCertificado, "SSLLib", SSLLib);

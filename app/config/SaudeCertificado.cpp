@@ -177,7 +177,7 @@ void ProcurarTokensDoSistema(bool procurar) { gProcurarTokensDoSistema = procura
 
 TSaudeCertificado AvaliarCertificado(const TdmPrinc& dm, const TFonteCertificado& fonte) {
   QStringList cnpjs;
-  for (const TEmitente& e : dm.fdEmitente()->Linhas()) cnpjs << e.CnpjCpf;
+  for (const TEmitente& e : dm.Emitentes().Lista()->Linhas()) cnpjs << e.CnpjCpf;
   return AvaliarCertificado(fonte, cnpjs, {dm.Pastas().CertificadosAC()});
 }
 

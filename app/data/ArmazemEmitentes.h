@@ -33,7 +33,7 @@ class TArmazemEmitentes {
   int getCodProdutoEmitenteUf(int idEmitente, const QString& uf);     // 0 when absent or null
   int getCodDetReceitaEmitenteUf(int idEmitente, const QString& uf);  // 0 when absent or null
 
-  TEmitenteModel* Emitentes() const { return FEmitente.get(); }
+  TEmitenteModel* Lista() const { return FEmitente.get(); }
   TEmitenteUfModel* InscricoesUf() const { return FEmitenteUf.get(); }
 
  private:

@@ -149,6 +149,13 @@ TConfigAtualizacao TParametros::Atualizacao() const {
   return {Ler(g, QStringLiteral("VersaoOferecida"), {}), Ler(g, QStringLiteral("VersaoRecusada"), {})};
 }
 
+void TParametros::GravarCertificadoDoRepositorio(const QString& numSerie, int cryptLib) {
+  const QString g = QStringLiteral("Certificado");
+  Gravar(g, QStringLiteral("NumSerie"), numSerie);
+  Gravar(g, QStringLiteral("Caminho"), QStringLiteral(""));
+  Gravar(g, QStringLiteral("CryptLib"), cryptLib);
+}
+
 void TParametros::GravarDirArqXml(const QString& pasta) {
   Gravar(QStringLiteral("Geral"), QStringLiteral("DirArqXml"), pasta);
 }

@@ -29,6 +29,10 @@ class TParametros {
   void Gravar(const QString& grupo, const QString& param, const QString& valor);
   void Gravar(const QString& grupo, const QString& param, int valor);
   void Gravar(const QString& grupo, const QString& param, bool valor);
+  // A literal is text: without this it would be taken as a bool.
+  void Gravar(const QString& grupo, const QString& param, const char* valor) {
+    Gravar(grupo, param, QString::fromUtf8(valor));
+  }
   // "1" production, "2" homologation, from WebService/Ambiente.
   QString CodAmbiente() const;
 
@@ -42,6 +46,8 @@ class TParametros {
   TConfigServicos Servicos() const;
   TConfigAtualizacao Atualizacao() const;
 
+  // The certificate of the system's store with serial `numSerie`, read through `cryptLib`; no PFX file.
+  void GravarCertificadoDoRepositorio(const QString& numSerie, int cryptLib);
   // The folder last chosen for XML files.
   void GravarDirArqXml(const QString& pasta);
   // The version offered by the update check, and the one the user declined.

@@ -65,9 +65,9 @@ void TImportacaoNotas::ProximaFatia() {
   QList<std::pair<int, bool>> gravadas;
   QString erro;
   try {
-    sql::Transacao lote(FDm.Conexao());
+    sql::Transacao lote(FDm.Banco().Conexao());
     {
-      TGravacaoImportacao gravacao(FDm.Conexao());
+      TGravacaoImportacao gravacao(FDm.Banco().Conexao());
       while (FLinha < FLista.rowCount() && relogio.elapsed() < kFatiaMs) {
         const int linha = FLinha++;
         if (!Importavel(FLista.Linha(linha))) continue;
@@ -97,7 +97,7 @@ void TImportacaoNotas::ProximaFatia() {
   if (!erro.isEmpty()) {
     // The issuer list may hold an issuer row that went back: read it again.
     try {
-      FDm.AbrirEmitente();
+      FDm.Emitentes().AbrirEmitente();
     } catch (const std::exception& e2) {
       erro += QStringLiteral("\n") + QString::fromUtf8(e2.what());
     }
@@ -158,13 +158,13 @@ bool TImportacaoNotas::GravarNota(TGravacaoImportacao& gravacao, const TRegArqui
 }
 
 int TImportacaoNotas::GravarEmitente(TGravacaoImportacao& gravacao, const TRegArquivo& reg) {
-  TEmitenteModel& emitentes = *FDm.fdEmitente();
+  TEmitenteModel& emitentes = *FDm.Emitentes().Lista();
   const std::optional<int> linha = emitentes.LocalizarCnpjCpf(reg.EMITENTE_CNPJ_CPF);
   TEmitente e;
   if (linha)
     e = emitentes.Linha(*linha);
   else
-    e.Id = FDm.getNewGenerator(QStringLiteral("ID_EMITENTE"));
+    e.Id = FDm.Banco().NovoId(QStringLiteral("ID_EMITENTE"));
   const TEmitente antes = e;
   e.CnpjCpf = reg.EMITENTE_CNPJ_CPF;
   e.InscEstadual = reg.EMITENTE_INSC_ESTADUAL;

@@ -30,31 +30,37 @@ TNotaGuia NotaGuia(const TNota& n) {
 
 QString TDadosLoteDm::CodReceitaEnvLote() const { return FDm.Parametros().Geral().CodReceitaEnvLote; }
 bool TDadosLoteDm::ValidarLote() const { return FDm.Parametros().Geral().ValidarLote; }
-QString TDadosLoteDm::getCodAmbiente() const { return FDm.getCodAmbiente(); }
-QString TDadosLoteDm::getInscEstadualEmitenteUf(int id, const QString& uf) { return FDm.getInscEstadualEmitenteUf(id, uf); }
-int TDadosLoteDm::getCodProdutoEmitenteUf(int id, const QString& uf) { return FDm.getCodProdutoEmitenteUf(id, uf); }
-int TDadosLoteDm::getCodDetReceitaEmitenteUf(int id, const QString& uf) { return FDm.getCodDetReceitaEmitenteUf(id, uf); }
+QString TDadosLoteDm::getCodAmbiente() const { return FDm.Parametros().CodAmbiente(); }
+QString TDadosLoteDm::getInscEstadualEmitenteUf(int id, const QString& uf) {
+  return FDm.Emitentes().getInscEstadualEmitenteUf(id, uf);
+}
+int TDadosLoteDm::getCodProdutoEmitenteUf(int id, const QString& uf) {
+  return FDm.Emitentes().getCodProdutoEmitenteUf(id, uf);
+}
+int TDadosLoteDm::getCodDetReceitaEmitenteUf(int id, const QString& uf) {
+  return FDm.Emitentes().getCodDetReceitaEmitenteUf(id, uf);
+}
 int TDadosLoteDm::getCodCampoExtra(const QString& uf, const QString& campo, int idx) const {
   return FDm.getCodCampoExtra(uf, campo, idx);
 }
 void TDadosLoteDm::GravarLog(const QString& msg) { FDm.GravarLog(msg); }
 int TDadosLoteDm::GravarLoteEnvio(QDateTime& data, const QString& amb, const QString& cod, const QString& recibo) {
-  return FDm.GravarLoteEnvio(data, amb, cod, recibo);
+  return FDm.Lotes().GravarLoteEnvio(data, amb, cod, recibo);
 }
 void TDadosLoteDm::GravarLoteRet(int id, const QString& codRetorno, const QString& xmlRet) {
-  FDm.GravarLoteRet(id, codRetorno, xmlRet, QString(), QString());
+  FDm.Lotes().GravarLoteRet(id, codRetorno, xmlRet, QString(), QString());
 }
 int TDadosLoteDm::GravarStatusNotas(const QString& num, const QString& ser, const QString& uf,
                                     const QString& sit, int idLote, const QString& docEmitente) {
-  return FDm.GravarStatusNotas(num, ser, uf, sit, idLote, docEmitente);
+  return FDm.Notas().GravarStatusNotas(num, ser, uf, sit, idLote, docEmitente);
 }
 std::optional<QString> TDadosLoteDm::XmlRetLote(int id) {
-  FDm.AbrirLoteEnvioRet(id);
-  if (!FDm.fdLoteRet()) return std::nullopt;
-  return FDm.fdLoteRet()->XmlRet;
+  FDm.Lotes().AbrirLoteEnvioRet(id);
+  if (!FDm.Lotes().LoteRet()) return std::nullopt;
+  return FDm.Lotes().LoteRet()->XmlRet;
 }
 std::optional<TLoteAtual> TDadosLoteDm::LocalizarLote(int id) {
-  TLoteEnvioModel& lotes = *FDm.fdLoteEnvio();
+  TLoteEnvioModel& lotes = *FDm.Lotes().Lista();
   const auto linha = lotes.Localizar([id](const TLoteEnvio& l) { return l.Id == id; });
   if (!linha) return std::nullopt;
   return Atual(lotes.Linha(*linha));
@@ -63,14 +69,14 @@ QString TDadosLoteDm::getDescSituacaoGuia(const QString& cod) const { return FDm
 
 std::vector<TNotaGuia> TDadosLoteDm::NotasSelecionadas() const {
   std::vector<TNotaGuia> r;
-  const TNotasModel& notas = *FDm.fdNotas();
+  const TNotasModel& notas = *FDm.Notas().Lista();
   for (int i = 0; i < notas.rowCount(); ++i)
     if (notas.Selec(i)) r.push_back(NotaGuia(notas.Linha(i)));
   return r;
 }
 
 std::optional<TLoteAtual> TDadosLoteDm::LoteAtual() const {
-  const TLoteEnvioModel& lotes = *FDm.fdLoteEnvio();
+  const TLoteEnvioModel& lotes = *FDm.Lotes().Lista();
   if (lotes.Atual() < 0 || lotes.Atual() >= lotes.rowCount()) return std::nullopt;
   return Atual(lotes.Linha(lotes.Atual()));
 }

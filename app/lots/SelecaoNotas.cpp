@@ -23,7 +23,7 @@ bool TSelecaoNotas::CarregarEmitente(const QVariant& valorEmitente) {
     FDialogos.Aviso(QStringLiteral("Falha na localização do Emitente (Id inválido)."));
     return false;
   }
-  TEmitenteModel& emitentes = *FDm.fdEmitente();
+  TEmitenteModel& emitentes = *FDm.Emitentes().Lista();
   const std::optional<int> linha = emitentes.LocalizarId(id);
   if (!linha) {
     FDialogos.Aviso(QStringLiteral("Falha na localização do Emitente (registro não localizado)."));
@@ -57,8 +57,8 @@ bool TSelecaoNotas::ValidarUfsSP(const QString& ufs) {
 
 int TSelecaoNotas::AbrirNotas(const QDate& emisIni, const QDate& emisFim, const QString& ufs, bool nfUfEmitente,
                               bool nfGuiaProcessada) {
-  FDm.PesqNotasEmissao(emisIni, emisFim, FDadosEmitente.Id, ufs, nfUfEmitente, nfGuiaProcessada);
-  return FDm.fdNotas()->rowCount();
+  FDm.Notas().PesqNotasEmissao(emisIni, emisFim, FDadosEmitente.Id, ufs, nfUfEmitente, nfGuiaProcessada);
+  return FDm.Notas().Lista()->rowCount();
 }
 
 QString TSelecaoNotas::TextoContagem(int qtde) {
@@ -67,7 +67,7 @@ QString TSelecaoNotas::TextoContagem(int qtde) {
 }
 
 bool TSelecaoNotas::ExisteNotaSelecionada() {
-  TNotasModel& notas = *FDm.fdNotas();
+  TNotasModel& notas = *FDm.Notas().Lista();
   for (int i = 0; i < notas.rowCount(); ++i) {
     if (notas.Selec(i)) {
       notas.SetAtual(0);
@@ -80,7 +80,7 @@ bool TSelecaoNotas::ExisteNotaSelecionada() {
 }
 
 void TSelecaoNotas::AlternarSelecao(int linha, bool selec) {
-  TNotasModel& notas = *FDm.fdNotas();
+  TNotasModel& notas = *FDm.Notas().Lista();
   if (linha < 0 || linha >= notas.rowCount()) return;
   try {
     notas.SetSelec(linha, selec);
@@ -90,7 +90,7 @@ void TSelecaoNotas::AlternarSelecao(int linha, bool selec) {
 }
 
 void TSelecaoNotas::MarcarDesmarcarTodos(bool marcar) {
-  TNotasModel& notas = *FDm.fdNotas();
+  TNotasModel& notas = *FDm.Notas().Lista();
   if (notas.rowCount() == 0) return;
   const int atual = notas.Atual();
   try {

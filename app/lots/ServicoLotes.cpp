@@ -76,7 +76,7 @@ TNotaSemResposta SemResposta(const TNota& n) {
 
 std::vector<TNotaSemResposta> TServicoLotes::NotasSemResposta(const std::vector<int>& idsNotas) {
   std::vector<TNotaSemResposta> lista;
-  for (const TNota& n : FDm.NotasPorId(idsNotas))
+  for (const TNota& n : FDm.Notas().NotasPorId(idsNotas))
     if (!n.EnvioSemResposta.isNull()) lista.push_back(SemResposta(n));
   return lista;
 }
@@ -116,7 +116,7 @@ TEnvioLote TServicoLotes::Enviar(const std::vector<int>& idsNotas, const TDadosE
                                  const QString& ufs, bool reenviarSemResposta) {
   TEnvioLote envio;
   envio.DareSP = EnvioPorDareSP(ufs);
-  std::vector<TNota> notas = FDm.NotasPorId(idsNotas);
+  std::vector<TNota> notas = FDm.Notas().NotasPorId(idsNotas);
   for (auto it = notas.begin(); it != notas.end();) {
     if (it->EnvioSemResposta.isNull()) {
       ++it;
@@ -142,7 +142,7 @@ TEnvioLote TServicoLotes::Enviar(const std::vector<int>& idsNotas, const TDadosE
   std::vector<int> ids;
   for (const TNota& n : notas) ids.push_back(n.Id);
   TRegistroTentativa tentativa(FDm.Tentativas(), ids, envio.DareSP ? kCodEnvioDareSP : QStringLiteral("GNRE"),
-                               FDm.getCodAmbiente());
+                               FDm.Parametros().CodAmbiente());
   if (envio.DareSP) {
     envio.IdLote = std::max(0, FDare->EnviarLoteDareSP(emitente, notas, &tentativa));
     envio.Desfecho = FDare->Desfecho();

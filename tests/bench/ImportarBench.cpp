@@ -73,7 +73,7 @@ void Instalar(const QString& dir, const QString& isql, const QString& modelo) {
     quarvo::test::RecordingDialogService dialogos;
     quarvo::TdmPrinc dm(dir, dialogos);
     dm.DataModuleCreate();
-    if (!dm.Conectado()) std::exit(1);
+    if (!dm.Banco().Conectado()) std::exit(1);
     return;
   }
   fs::create_directories(fs::path(dir.toStdString()) / "DADOS");
@@ -118,7 +118,7 @@ double Gravar(const QString& dir, const quarvo::TListaArquivos& lista) {
   quarvo::test::RecordingDialogService dialogos;
   quarvo::TdmPrinc dm(dir, dialogos);
   dm.DataModuleCreate();
-  QSqlDatabase db = dm.Conexao();
+  QSqlDatabase db = dm.Banco().Conexao();
   QElapsedTimer t;
   t.start();
   {

@@ -24,8 +24,8 @@ void Preencher(quarvo::TdmPrinc& dm) {
   e.CnpjCpf = "11222333000181";
   e.InscEstadual = "1";
   e.Uf = "MG";
-  dm.GravarEmitente(e);
-  QSqlDatabase db = dm.Conexao();
+  dm.Emitentes().GravarEmitente(e);
+  QSqlDatabase db = dm.Banco().Conexao();
   db.transaction();
   {
     QSqlQuery q(db);
@@ -54,7 +54,7 @@ void Preencher(quarvo::TdmPrinc& dm) {
 double SelectSimples(quarvo::TdmPrinc& dm) {
   QElapsedTimer t;
   t.start();
-  QSqlQuery q(dm.Conexao());
+  QSqlQuery q(dm.Banco().Conexao());
   q.setForwardOnly(true);
   q.prepare("select N.* from NOTAS N where N.ID_EMITENTE = ?");
   q.addBindValue(1);
@@ -71,9 +71,9 @@ double SelectSimples(quarvo::TdmPrinc& dm) {
 double AbrirEMarcar(quarvo::TdmPrinc& dm) {
   QElapsedTimer t;
   t.start();
-  dm.PesqNotasEmissao(QDate(2024, 5, 2), QDate(2024, 5, 2), 1, "", false, false);
-  for (int i = 0; i < 50; ++i) dm.fdNotas()->SetSelec(i * 7, true);
-  if (dm.fdNotas()->rowCount() != kNotas || dm.QtdeNotasSelec() != 50) std::exit(1);
+  dm.Notas().PesqNotasEmissao(QDate(2024, 5, 2), QDate(2024, 5, 2), 1, "", false, false);
+  for (int i = 0; i < 50; ++i) dm.Notas().Lista()->SetSelec(i * 7, true);
+  if (dm.Notas().Lista()->rowCount() != kNotas || dm.Notas().QtdeNotasSelec() != 50) std::exit(1);
   return t.nsecsElapsed() / 1e6;
 }
 
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   quarvo::test::RecordingDialogService dialogos;
   quarvo::TdmPrinc dm(dir.path(), dialogos);
   dm.DataModuleCreate();
-  if (!dm.Conectado()) return 1;
+  if (!dm.Banco().Conectado()) return 1;
   Preencher(dm);
 
   double modelo = 1e9, select = 1e9;

@@ -45,10 +45,10 @@ class InstalacaoCli : public TempInstall {
     QFile::copy(BancoModelo(), Banco());
     QFile::setPermissions(Banco(), QFile::ReadOwner | QFile::WriteOwner);
     Parametros([&](TdmPrinc& dm) {
-      dm.GravarParam("Certificado", "Caminho", Pfx);
-      dm.GravarParam("Certificado", "Senha", zelt::testing::kSenha);
-      dm.GravarParam("WebService", "Tentativas", "1");
-      dm.GravarParam("WebService", "Aguardar", "0");
+      dm.Parametros().Gravar("Certificado", "Caminho", Pfx);
+      dm.Parametros().Gravar("Certificado", "Senha", zelt::testing::kSenha);
+      dm.Parametros().Gravar("WebService", "Tentativas", "1");
+      dm.Parametros().Gravar("WebService", "Aguardar", "0");
     });
   }
 
@@ -88,7 +88,7 @@ class InstalacaoCli : public TempInstall {
 
   QVariant Valor(const QString& sql) const {
     return Parametros([&](TdmPrinc& dm) {
-      QSqlQuery q(dm.Conexao());
+      QSqlQuery q(dm.Banco().Conexao());
       q.exec(sql);
       return q.next() ? q.value(0) : QVariant();
     });

@@ -300,12 +300,12 @@ TEST_F(LinhaComandoTest, NotasIgualAABaDeSelecao) {
     const QStringList daAba = inst.Parametros([&](TdmPrinc& dm) {
       RecordingDialogService d;
       TSelecaoNotas selecao(dm, d);
-      const std::optional<int> linha = dm.fdEmitente()->LocalizarCnpjCpf(zelt::testing::kCnpj);
-      EXPECT_TRUE(linha && selecao.CarregarEmitente(dm.fdEmitente()->Linha(*linha).Id));
+      const std::optional<int> linha = dm.Emitentes().Lista()->LocalizarCnpjCpf(zelt::testing::kCnpj);
+      EXPECT_TRUE(linha && selecao.CarregarEmitente(dm.Emitentes().Lista()->Linha(*linha).Id));
       selecao.AbrirNotas(QDate::currentDate(), QDate::currentDate(), c.ufsDaAba, c.mesmaUf, c.processadas);
       QStringList l;
-      for (int i = 0; i < dm.fdNotas()->rowCount(); ++i)
-        l << dm.fdNotas()->Linha(i).NumeroNf + "/" + dm.fdNotas()->Linha(i).DestUf;
+      for (int i = 0; i < dm.Notas().Lista()->rowCount(); ++i)
+        l << dm.Notas().Lista()->Linha(i).NumeroNf + "/" + dm.Notas().Lista()->Linha(i).DestUf;
       return l;
     });
     EXPECT_EQ(daLinha, daAba);
@@ -399,13 +399,13 @@ TEST_F(LinhaComandoTest, LoteRecusadoSai1SemRegistro) {
 TEST_F(LinhaComandoTest, FalhasDeAmbienteSaem3) {
   Importar();
   // No certificate: the engine fails before the portal answers.
-  inst.Parametros([](TdmPrinc& dm) { dm.GravarParam("Certificado", "Caminho", "/nao/existe.pfx"); });
+  inst.Parametros([](TdmPrinc& dm) { dm.Parametros().Gravar("Certificado", "Caminho", "/nao/existe.pfx"); });
   TExecucaoCli r = inst.Executar(QStringList{"enviar"} + Filtro("MG"));
   EXPECT_EQ(r.Codigo, 3) << r.Erros.toStdString();
   EXPECT_EQ(inst.Portal->QuantidadeRecebida(), 0u);
 
   // The portal is gone: no network.
-  inst.Parametros([&](TdmPrinc& dm) { dm.GravarParam("Certificado", "Caminho", inst.Pfx); });
+  inst.Parametros([&](TdmPrinc& dm) { dm.Parametros().Gravar("Certificado", "Caminho", inst.Pfx); });
   inst.Portal.reset();
   r = inst.Executar(QStringList{"enviar"} + Filtro("MG"));
   EXPECT_EQ(r.Codigo, 3) << r.Erros.toStdString();
@@ -489,7 +489,7 @@ TEST_F(LinhaComandoTest, EnviarSPEmiteDareEGuiasGravaOsPdfs) {
   teste::TServidorTeste dare(teste::TOpcoesServidor{true, cert.CadeiaPem, cert.ChavePem, ""},
                              [&](const teste::TRequisicaoRecebida&) { return resposta; });
   inst.Parametros([&](TdmPrinc& dm) {
-    dm.GravarParam("Servicos", "UrlDareHomologacao", QString::fromStdString(dare.Url("/dare-icms")));
+    dm.Parametros().Gravar("Servicos", "UrlDareHomologacao", QString::fromStdString(dare.Url("/dare-icms")));
   });
 
   TExecucaoCli r = inst.Executar(QStringList{"enviar", "--json"} + Filtro("SP"));
@@ -551,7 +551,7 @@ QJsonArray NotasJson(const InstalacaoCli& inst, const QStringList& filtro) {
 
 TEST_F(LinhaComandoTest, EnvioSemRespostaFicaForaAteOUsuarioPedir) {
   Importar();
-  inst.Parametros([](TdmPrinc& dm) { dm.GravarParam("WebService", "TimeOut", 1000); });
+  inst.Parametros([](TdmPrinc& dm) { dm.Parametros().Gravar("WebService", "TimeOut", 1000); });
   inst.Portal->DefinirTempoRecepcao(4000);  // takes the lot, then stalls
   TExecucaoCli r = inst.Executar(QStringList{"enviar"} + Filtro("MG"));
   EXPECT_EQ(r.Codigo, 3) << r.Erros.toStdString();
@@ -584,7 +584,7 @@ TEST_F(LinhaComandoTest, EnvioSemRespostaFicaForaAteOUsuarioPedir) {
 
 TEST_F(LinhaComandoTest, ProgramaMortoDuranteOEnvioDeixaAsNotasEmDuvida) {
   Importar();
-  inst.Parametros([](TdmPrinc& dm) { dm.GravarParam("WebService", "TimeOut", 60000); });
+  inst.Parametros([](TdmPrinc& dm) { dm.Parametros().Gravar("WebService", "TimeOut", 60000); });
   inst.Portal->DefinirTempoRecepcao(8000);  // the portal holds its reply
   QProcess p;
   p.setProgram(inst.Dir() + "/Quarvo_GNRE");

@@ -35,15 +35,15 @@ class CnpjDadosTest : public quarvo::test::SuiteDatabaseTest {};
 
 TEST_F(CnpjDadosTest, EmitenteNotaEInscricaoIdaEVoltaPeloBanco) {
   TEmitente e;
-  e.Id = dm->getNewGenerator("ID_EMITENTE");
+  e.Id = dm->Banco().NovoId("ID_EMITENTE");
   e.Nome = QStringLiteral("Empresa Nova Ltda");
   e.CnpjCpf = kEmitente;
   e.InscEstadual = QStringLiteral("110042490114");
   e.Uf = QStringLiteral("SP");
-  dm->GravarEmitente(e);
+  dm->Emitentes().GravarEmitente(e);
 
   TNota n;
-  n.Id = dm->getNewGenerator("ID_NOTAS");
+  n.Id = dm->Banco().NovoId("ID_NOTAS");
   n.ChaveNfe = kChave;
   n.DataEmissao = QDateTime(QDate(2026, 7, 10), QTime(9, 0));
   n.EmitenteCnpjCpf = kEmitente;
@@ -53,37 +53,39 @@ TEST_F(CnpjDadosTest, EmitenteNotaEInscricaoIdaEVoltaPeloBanco) {
   n.NumeroNf = QStringLiteral("1234");
   n.SerieNf = QStringLiteral("1");
   n.ValorIcmsUfDest = *Currency::Parse("120.00");
-  dm->GravarNota(n);
+  dm->Notas().GravarNota(n);
 
   TEmitenteUf r;
   r.Id = 1;
   r.IdEmitente = e.Id;
   r.Uf = QStringLiteral("MG");
   r.InscEstadual = QStringLiteral("0623079040081");
-  dm->GravarEmitenteUf(r);
+  dm->Emitentes().GravarEmitenteUf(r);
 
   // A second data module reads everything back from the database file.
   TdmPrinc outro(inst->Dir(), *dialogos);
   outro.DataModuleCreate();
-  const auto linha = outro.fdEmitente()->LocalizarCnpjCpf(kEmitente);
+  const auto linha = outro.Emitentes().Lista()->LocalizarCnpjCpf(kEmitente);
   ASSERT_TRUE(linha.has_value());
-  const TEmitente& lido = outro.fdEmitente()->Linha(*linha);
+  const TEmitente& lido = outro.Emitentes().Lista()->Linha(*linha);
   EXPECT_EQ(lido.CnpjCpf, kEmitente);
   EXPECT_EQ(lido.NomeCnpj(), kEmitente + QStringLiteral("-Empresa Nova Ltda"));
-  EXPECT_EQ(outro.getInscEstadualEmitenteUf(lido.Id, QStringLiteral("MG")), QStringLiteral("0623079040081"));
+  EXPECT_EQ(outro.Emitentes().getInscEstadualEmitenteUf(lido.Id, QStringLiteral("MG")),
+            QStringLiteral("0623079040081"));
 
-  outro.PesqNotaChave(kChave, 1);
-  ASSERT_EQ(outro.fdNotas()->rowCount(), 1);
-  const TNota& nota = outro.fdNotas()->Linha(0);
+  outro.Notas().PesqNotaChave(kChave, 1);
+  ASSERT_EQ(outro.Notas().Lista()->rowCount(), 1);
+  const TNota& nota = outro.Notas().Lista()->Linha(0);
   EXPECT_EQ(nota.ChaveNfe, kChave);
   EXPECT_EQ(nota.EmitenteCnpjCpf, kEmitente);
   EXPECT_EQ(nota.DestCnpjCpf, kDestinatario);
 
   // The same CNPJ with digits only would be another company: it finds nothing.
-  EXPECT_FALSE(outro.fdEmitente()->LocalizarCnpjCpf(SomenteNumeros(kEmitente)).has_value());
-  outro.PesqNotasEmissao(QDate(2026, 7, 1), QDate(2026, 7, 31), lido.Id, QStringLiteral("MG"), false, false);
-  ASSERT_EQ(outro.fdNotas()->rowCount(), 1);
-  EXPECT_EQ(outro.fdNotas()->Linha(0).DestCnpjCpf, kDestinatario);
+  EXPECT_FALSE(outro.Emitentes().Lista()->LocalizarCnpjCpf(SomenteNumeros(kEmitente)).has_value());
+  outro.Notas().PesqNotasEmissao(QDate(2026, 7, 1), QDate(2026, 7, 31), lido.Id, QStringLiteral("MG"), false,
+                                 false);
+  ASSERT_EQ(outro.Notas().Lista()->rowCount(), 1);
+  EXPECT_EQ(outro.Notas().Lista()->Linha(0).DestCnpjCpf, kDestinatario);
 }
 
 // An issuer with letters in its CNPJ gets its registration in a destination
@@ -91,11 +93,11 @@ TEST_F(CnpjDadosTest, EmitenteNotaEInscricaoIdaEVoltaPeloBanco) {
 // finds issuer and registration again by the stored CNPJ.
 TEST_F(CnpjDadosTest, InscricaoNaUfDaJanelaDeConfiguracao) {
   TEmitente e;
-  e.Id = dm->getNewGenerator("ID_EMITENTE");
+  e.Id = dm->Banco().NovoId("ID_EMITENTE");
   e.Nome = QStringLiteral("Cliente Novo SA");
   e.CnpjCpf = kDestinatario;
   e.Uf = QStringLiteral("MG");
-  dm->GravarEmitente(e);
+  dm->Emitentes().GravarEmitente(e);
 
   TInscricoesUf inscricoes(*dm);
   const TNovaInscricao nova{e.Id, QStringLiteral("RN"), QStringLiteral("200400401"), 12, 34};
@@ -105,13 +107,14 @@ TEST_F(CnpjDadosTest, InscricaoNaUfDaJanelaDeConfiguracao) {
 
   TdmPrinc outro(inst->Dir(), *dialogos);
   outro.DataModuleCreate();
-  const auto linha = outro.fdEmitente()->LocalizarCnpjCpf(kDestinatario);
+  const auto linha = outro.Emitentes().Lista()->LocalizarCnpjCpf(kDestinatario);
   ASSERT_TRUE(linha.has_value());
-  const int id = outro.fdEmitente()->Linha(*linha).Id;
+  const int id = outro.Emitentes().Lista()->Linha(*linha).Id;
   EXPECT_EQ(id, e.Id);
-  EXPECT_EQ(outro.getInscEstadualEmitenteUf(id, QStringLiteral("RN")), QStringLiteral("200400401"));
-  EXPECT_EQ(outro.getCodProdutoEmitenteUf(id, QStringLiteral("RN")), 12);
-  EXPECT_EQ(outro.getCodDetReceitaEmitenteUf(id, QStringLiteral("RN")), 34);
+  EXPECT_EQ(outro.Emitentes().getInscEstadualEmitenteUf(id, QStringLiteral("RN")),
+            QStringLiteral("200400401"));
+  EXPECT_EQ(outro.Emitentes().getCodProdutoEmitenteUf(id, QStringLiteral("RN")), 12);
+  EXPECT_EQ(outro.Emitentes().getCodDetReceitaEmitenteUf(id, QStringLiteral("RN")), 34);
 }
 
 TEST(CnpjDare, ItemLevaOCnpjComLetras) {

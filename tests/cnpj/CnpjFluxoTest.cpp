@@ -65,9 +65,9 @@ class CnpjFluxoTest : public quarvo::test::SuiteDatabaseTest {
     EXPECT_TRUE(importacao.ImportarNotas());
     importacao.AguardarFim();
     EXPECT_EQ(importacao.Inseridos(), 1);
-    const auto linha = dm->fdEmitente()->LocalizarCnpjCpf(kEmitente);
+    const auto linha = dm->Emitentes().Lista()->LocalizarCnpjCpf(kEmitente);
     EXPECT_TRUE(linha.has_value());
-    return linha ? dm->fdEmitente()->Linha(*linha).Id : 0;
+    return linha ? dm->Emitentes().Lista()->Linha(*linha).Id : 0;
   }
 
   QTemporaryDir FPasta;
@@ -80,7 +80,7 @@ TEST_F(CnpjFluxoTest, PesquisaImportacaoESelecao) {
   ASSERT_NE(idEmitente, 0);
 
   // The stored rows hold every letter.
-  QSqlQuery q(dm->Conexao());
+  QSqlQuery q(dm->Banco().Conexao());
   ASSERT_TRUE(q.exec(QStringLiteral("select CHAVE_NFE, EMITENTE_CNPJ_CPF, DEST_CNPJ_CPF from NOTAS")));
   ASSERT_TRUE(q.next());
   EXPECT_EQ(q.value(0).toString(), kChave);
@@ -112,8 +112,8 @@ TEST_F(CnpjFluxoTest, PesquisaImportacaoESelecao) {
   ASSERT_EQ(selecao.AbrirNotas(kEmissao, kEmissao, QStringLiteral("RN"), false, false), 1);
   selecao.AlternarSelecao(0, true);
   EXPECT_TRUE(selecao.ExisteNotaSelecionada());
-  EXPECT_EQ(dm->fdNotas()->Linha(0).DestCnpjCpf, kDestinatario);
-  EXPECT_EQ(dm->fdNotas()->Linha(0).ChaveNfe, kChave);
+  EXPECT_EQ(dm->Notas().Lista()->Linha(0).DestCnpjCpf, kDestinatario);
+  EXPECT_EQ(dm->Notas().Lista()->Linha(0).ChaveNfe, kChave);
 
   // Composition of the marked note, as "Enviar Lote" does it.
   TDadosLoteDm dados(*dm);

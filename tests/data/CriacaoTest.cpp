@@ -37,7 +37,7 @@ TEST(CriacaoTest, ToolDyingHalfwayLeavesNoDatabaseAndTheNextStartCreatesOne) {
     RecordingDialogService dialogos;
     TdmPrinc dm(inst.Dir(), dialogos);
     dm.DataModuleCreate();
-    EXPECT_FALSE(dm.Conectado());
+    EXPECT_FALSE(dm.Banco().Conectado());
     ASSERT_FALSE(dialogos.Textos("erro").isEmpty());
     EXPECT_TRUE(
         dialogos.Textos("erro")[0].startsWith("Erro ao executar o comando de criação do banco de dados: \n"));
@@ -56,10 +56,10 @@ TEST(CriacaoTest, ToolDyingHalfwayLeavesNoDatabaseAndTheNextStartCreatesOne) {
   TdmPrinc dm(inst.Dir(), dialogos);
   dm.DataModuleCreate();
   EXPECT_TRUE(dialogos.mensagens.empty()) << dialogos.mensagens.front().texto.toStdString();
-  ASSERT_TRUE(dm.Conectado());
-  EXPECT_TRUE(dm.TabelasFaltando().isEmpty());
+  ASSERT_TRUE(dm.Banco().Conectado());
+  EXPECT_TRUE(dm.Banco().TabelasFaltando().isEmpty());
   EXPECT_FALSE(QFileInfo::exists(inst.Banco() + ".tmp"));
-  EXPECT_EQ(dm.getParam("WebService", "UF", ""), "MG");
+  EXPECT_EQ(dm.Parametros().Ler("WebService", "UF", ""), "MG");
 }
 
 TEST(CriacaoTest, DatabaseMissingTablesIsReportedByName) {
@@ -79,7 +79,7 @@ TEST(CriacaoTest, DatabaseMissingTablesIsReportedByName) {
   RecordingDialogService dialogos;
   TdmPrinc dm(inst.Dir(), dialogos);
   dm.DataModuleCreate();
-  EXPECT_FALSE(dm.Conectado());
+  EXPECT_FALSE(dm.Banco().Conectado());
   ASSERT_EQ(dialogos.Textos("erro").size(), 1);
   const QString msg = dialogos.Textos("erro")[0];
   EXPECT_TRUE(

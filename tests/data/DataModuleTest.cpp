@@ -34,7 +34,7 @@ TEST_F(DataModuleTest, MissingDatabaseIsCreatedThroughTheToolAndConnected) {
   dm.DataModuleCreate();
 
   EXPECT_TRUE(dialogos.mensagens.empty()) << dialogos.mensagens.front().texto.toStdString();
-  EXPECT_TRUE(dm.Conectado());
+  EXPECT_TRUE(dm.Banco().Conectado());
   EXPECT_TRUE(QFileInfo::exists(inst.Banco()));
   EXPECT_FALSE(QFileInfo::exists(inst.Dir() + "/DADOS/CreateDb.sql"));
   EXPECT_EQ(inst.LinhasLog(), QStringList({
@@ -54,7 +54,7 @@ TEST_F(DataModuleTest, ExistingDatabaseOnlyConnects) {
 
   TdmPrinc dm(inst.Dir(), dialogos);
   dm.DataModuleCreate();
-  EXPECT_TRUE(dm.Conectado());
+  EXPECT_TRUE(dm.Banco().Conectado());
   EXPECT_EQ(inst.LinhasLog(), QStringList({"2024-05-02 15:52:07 - Conectando ao banco de dados Embedded...",
                                            "2024-05-02 15:52:07 - Conectado."}));
 }
@@ -64,7 +64,7 @@ TEST_F(DataModuleTest, ScriptQuotesTheDatabaseNameInEveryPlaceholder) {
   RecordingDialogService dialogos;
   TdmPrinc dm(inst.Dir(), dialogos);
   dm.PrepararCaminhos();
-  const QString script = QString::fromUtf8(LerArquivo(dm.GerarScriptCriacao("/tmp/O'Brien/X.FDB")));
+  const QString script = QString::fromUtf8(LerArquivo(dm.Banco().GerarScriptCriacao("/tmp/O'Brien/X.FDB")));
   EXPECT_TRUE(script.contains("CREATE DATABASE '/tmp/O''Brien/X.FDB'\n"));
   EXPECT_FALSE(script.contains(":DATABASE_NAME", Qt::CaseInsensitive));
   EXPECT_TRUE(script.startsWith("SET SQL DIALECT 3;"));
@@ -84,7 +84,7 @@ TEST_F(DataModuleTest, MissingToolIsReportedWithItsPathAndTheConnectionFails) {
   EXPECT_TRUE(dialogos.mensagens[1].texto.startsWith("Não foi possível conectar ao banco de dados"));
   EXPECT_TRUE(
       inst.LinhasLog().contains("2024-05-02 15:52:07 - Erro: arquivo \"" + isql + "\" não localizado"));
-  EXPECT_FALSE(dm.Conectado());
+  EXPECT_FALSE(dm.Banco().Conectado());
 }
 
 TEST_F(DataModuleTest, FailedCreationShowsTheToolOutputAndLeavesNoHalfDatabase) {
@@ -105,7 +105,7 @@ TEST_F(DataModuleTest, FailedCreationShowsTheToolOutputAndLeavesNoHalfDatabase) 
   EXPECT_EQ(dialogos.mensagens[0].texto,
             "Erro ao executar o comando de criação do banco de dados: \nStatement failed, SQLSTATE = 42000");
   EXPECT_FALSE(QFileInfo::exists(inst.Banco()));
-  EXPECT_FALSE(dm.Conectado());
+  EXPECT_FALSE(dm.Banco().Conectado());
 }
 
 TEST_F(DataModuleTest, CorruptDatabaseIsReportedAndLeftUntouched) {
@@ -143,13 +143,13 @@ TEST_F(DataModuleTest, DatabaseHeldByAnotherProgramIsReported) {
   outro.waitForFinished();
   ASSERT_EQ(dialogos.Textos("erro").size(), 1);
   EXPECT_TRUE(dialogos.Textos("erro")[0].startsWith("Não foi possível conectar ao banco de dados"));
-  EXPECT_FALSE(dm.Conectado());
+  EXPECT_FALSE(dm.Banco().Conectado());
 
   // Once the other program is gone, everything stored is still there.
   TdmPrinc depois(inst.Dir(), dialogos);
   depois.DataModuleCreate();
-  ASSERT_TRUE(depois.Conectado());
-  EXPECT_EQ(depois.getParam("WebService", "UF", ""), "MG");
+  ASSERT_TRUE(depois.Banco().Conectado());
+  EXPECT_EQ(depois.Parametros().Ler("WebService", "UF", ""), "MG");
 }
 
 TEST_F(DataModuleTest, UnwritableFoldersGiveClearMessages) {

@@ -49,7 +49,7 @@ void CriarBancoDaPrimeiraVersao(const TempInstall& inst) {
 }
 
 int Contar(const TdmPrinc& dm, const QString& tabela) {
-  QSqlQuery q(dm.Conexao());
+  QSqlQuery q(dm.Banco().Conexao());
   q.exec("select count(*) from " + tabela);
   return q.next() ? q.value(0).toInt() : -1;
 }
@@ -62,12 +62,11 @@ TEST(EsquemaTest, BancoDaPrimeiraVersaoEAtualizadoGuardaAsLinhasEAbre) {
     RecordingDialogService dialogos;
     TdmPrinc dm(inst.Dir(), dialogos);
     dm.DataModuleCreate();
-    ASSERT_TRUE(dm.Conectado()) << (dialogos.mensagens.empty()
-                                        ? ""
-                                        : dialogos.mensagens.front().texto.toStdString());
+    ASSERT_TRUE(dm.Banco().Conectado())
+        << (dialogos.mensagens.empty() ? "" : dialogos.mensagens.front().texto.toStdString());
     EXPECT_TRUE(dialogos.mensagens.empty());
-    EXPECT_EQ(TEsquemaBanco::VersaoBanco(dm.Conexao()), TEsquemaBanco::VersaoPrograma());
-    EXPECT_TRUE(dm.TabelasFaltando().isEmpty());
+    EXPECT_EQ(TEsquemaBanco::VersaoBanco(dm.Banco().Conexao()), TEsquemaBanco::VersaoPrograma());
+    EXPECT_TRUE(dm.Banco().TabelasFaltando().isEmpty());
     EXPECT_EQ(Contar(dm, "EMITENTE"), 1);
     EXPECT_EQ(Contar(dm, "NOTAS"), 1);
     EXPECT_EQ(Contar(dm, "LOTE_ENVIO"), 1);
@@ -82,7 +81,7 @@ TEST(EsquemaTest, BancoDaPrimeiraVersaoEAtualizadoGuardaAsLinhasEAbre) {
   RecordingDialogService dialogos;
   TdmPrinc dm(inst.Dir(), dialogos);
   dm.DataModuleCreate();
-  ASSERT_TRUE(dm.Conectado());
+  ASSERT_TRUE(dm.Banco().Conectado());
   EXPECT_EQ(Contar(dm, "PARAM"), parametros);
   EXPECT_EQ(inst.LinhasLog().filter("Atualizando o banco de dados").size(), 1);
 }
@@ -93,14 +92,14 @@ TEST(EsquemaTest, BancoMaisNovoQueOProgramaERecusadoEFicaComoEstava) {
     RecordingDialogService dialogos;
     TdmPrinc dm(inst.Dir(), dialogos);
     dm.DataModuleCreate();
-    ASSERT_TRUE(dm.Conectado());
-    QSqlQuery q(dm.Conexao());
+    ASSERT_TRUE(dm.Banco().Conectado());
+    QSqlQuery q(dm.Banco().Conexao());
     ASSERT_TRUE(q.exec("update VERSAO_ESQUEMA set VERSAO = 99"));
   }
   RecordingDialogService dialogos;
   TdmPrinc dm(inst.Dir(), dialogos);
   dm.DataModuleCreate();
-  EXPECT_FALSE(dm.Conectado());
+  EXPECT_FALSE(dm.Banco().Conectado());
   ASSERT_EQ(dialogos.Textos("erro").size(), 1);
   EXPECT_TRUE(dialogos.Textos("erro").first().contains("versão mais nova do programa (esquema 99"))
       << dialogos.Textos("erro").first().toStdString();

@@ -17,7 +17,7 @@ namespace {
 class ParamStoreTest : public quarvo::test::SuiteDatabaseTest {
  protected:
   static int ContarLinhas(const QString& grupo, const QString& param) {
-    QSqlQuery q(dm->Conexao());
+    QSqlQuery q(dm->Banco().Conexao());
     q.prepare("select count(*) from PARAM where GRUPO = ? and PARAM = ?");
     q.addBindValue(grupo);
     q.addBindValue(param);
@@ -28,11 +28,11 @@ class ParamStoreTest : public quarvo::test::SuiteDatabaseTest {
 };
 
 TEST_F(ParamStoreTest, ReadRules) {
-  dm->GravarParam("Teste", "Espaco", " ");
-  dm->GravarParam("Teste", "Letra", "S");
-  dm->GravarParam("Teste", "Abc", "abc");
-  dm->GravarParam("Teste", "Vazio", "");
-  dm->GravarParam("Teste", "Negativo", "-12");
+  dm->Parametros().Gravar("Teste", "Espaco", " ");
+  dm->Parametros().Gravar("Teste", "Letra", "S");
+  dm->Parametros().Gravar("Teste", "Abc", "abc");
+  dm->Parametros().Gravar("Teste", "Vazio", "");
+  dm->Parametros().Gravar("Teste", "Negativo", "-12");
   struct Caso {
     const char* grupo;
     const char* param;
@@ -55,25 +55,25 @@ TEST_F(ParamStoreTest, ReadRules) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(std::string(c.grupo) + "/" + c.param);
-    EXPECT_EQ(dm->getParamInt(c.grupo, c.param, c.padraoInt), c.inteiro);
-    EXPECT_EQ(dm->getParamBool(c.grupo, c.param, c.padraoBool), c.booleano);
+    EXPECT_EQ(dm->Parametros().LerInt(c.grupo, c.param, c.padraoInt), c.inteiro);
+    EXPECT_EQ(dm->Parametros().LerBool(c.grupo, c.param, c.padraoBool), c.booleano);
   }
-  EXPECT_EQ(dm->getParam("Teste", "Ausente", "padrão"), "padrão");
-  EXPECT_EQ(dm->getParam("Teste", "Espaco", "padrão"), " ");
-  EXPECT_EQ(dm->getParamBool("Teste", "Ausente", false), false);
+  EXPECT_EQ(dm->Parametros().Ler("Teste", "Ausente", "padrão"), "padrão");
+  EXPECT_EQ(dm->Parametros().Ler("Teste", "Espaco", "padrão"), " ");
+  EXPECT_EQ(dm->Parametros().LerBool("Teste", "Ausente", false), false);
 }
 
 TEST_F(ParamStoreTest, WriteAppendsOnceThenUpdatesAndPersists) {
-  dm->GravarParam("Novo", "Chave", "Ação 1");
+  dm->Parametros().Gravar("Novo", "Chave", "Ação 1");
   EXPECT_EQ(ContarLinhas("Novo", "Chave"), 1);
-  dm->GravarParam("Novo", "Chave", 25);
+  dm->Parametros().Gravar("Novo", "Chave", 25);
   EXPECT_EQ(ContarLinhas("Novo", "Chave"), 1);
-  EXPECT_EQ(dm->getParamInt("Novo", "Chave", 0), 25);
-  dm->GravarParam("Novo", "Flag", true);
-  dm->GravarParam("Novo", "Texto", "Configurações ç");
+  EXPECT_EQ(dm->Parametros().LerInt("Novo", "Chave", 0), 25);
+  dm->Parametros().Gravar("Novo", "Flag", true);
+  dm->Parametros().Gravar("Novo", "Texto", "Configurações ç");
 
   // Stored as Windows-1252: one byte per character.
-  QSqlQuery q(dm->Conexao());
+  QSqlQuery q(dm->Banco().Conexao());
   ASSERT_TRUE(q.exec("select octet_length(VALOR) from PARAM where GRUPO = 'Novo' and PARAM = 'Texto'"));
   ASSERT_TRUE(q.next());
   EXPECT_EQ(q.value(0).toInt(), QString("Configurações ç").size());
@@ -82,25 +82,25 @@ TEST_F(ParamStoreTest, WriteAppendsOnceThenUpdatesAndPersists) {
   RecordingDialogService outros;
   TdmPrinc outro(inst->Dir(), outros);
   outro.DataModuleCreate();
-  EXPECT_EQ(outro.getParam("Novo", "Chave", ""), "25");
-  EXPECT_EQ(outro.getParam("Novo", "Flag", ""), "1");
-  EXPECT_EQ(outro.getParam("Novo", "Texto", ""), "Configurações ç");
+  EXPECT_EQ(outro.Parametros().Ler("Novo", "Chave", ""), "25");
+  EXPECT_EQ(outro.Parametros().Ler("Novo", "Flag", ""), "1");
+  EXPECT_EQ(outro.Parametros().Ler("Novo", "Texto", ""), "Configurações ç");
 }
 
 TEST_F(ParamStoreTest, EnvironmentCode) {
-  EXPECT_EQ(dm->getCodAmbiente(), "2");  // seed: homologation
-  dm->GravarParam("WebService", "Ambiente", 0);
-  EXPECT_EQ(dm->getCodAmbiente(), "1");
-  dm->GravarParam("WebService", "Ambiente", "x");
-  EXPECT_EQ(dm->getCodAmbiente(), "1");
-  dm->GravarParam("WebService", "Ambiente", 1);
-  EXPECT_EQ(dm->getCodAmbiente(), "2");
+  EXPECT_EQ(dm->Parametros().CodAmbiente(), "2");  // seed: homologation
+  dm->Parametros().Gravar("WebService", "Ambiente", 0);
+  EXPECT_EQ(dm->Parametros().CodAmbiente(), "1");
+  dm->Parametros().Gravar("WebService", "Ambiente", "x");
+  EXPECT_EQ(dm->Parametros().CodAmbiente(), "1");
+  dm->Parametros().Gravar("WebService", "Ambiente", 1);
+  EXPECT_EQ(dm->Parametros().CodAmbiente(), "2");
 
   TempInstall vazio(false);  // no database: every read takes its default
   RecordingDialogService d;
   TdmPrinc semBanco(vazio.Dir(), d);
   semBanco.DataModuleCreate();
-  EXPECT_EQ(semBanco.getCodAmbiente(), "1");
+  EXPECT_EQ(semBanco.Parametros().CodAmbiente(), "1");
 }
 
 }  // namespace

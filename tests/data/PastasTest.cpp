@@ -141,10 +141,10 @@ TEST(PastasUsuario, DataModuleOfAPackageWritesOnlyInTheDataFolder) {
   dm.RegistrarPastas();
   dm.DataModuleCreate();
   EXPECT_TRUE(dialogos.mensagens.empty()) << dialogos.mensagens.front().texto.toStdString();
-  EXPECT_TRUE(dm.Conectado());
+  EXPECT_TRUE(dm.Banco().Conectado());
   const QString dados = xdgDados.path() + "/quarvo-gnre";
   EXPECT_TRUE(QFileInfo::exists(dados + "/DADOS/QUARVO_GNRE.FDB"));
-  EXPECT_EQ(dm.BDadosGNRE(), dados + "/DADOS/QUARVO_GNRE.FDB");
+  EXPECT_EQ(dm.Banco().Arquivo(), dados + "/DADOS/QUARVO_GNRE.FDB");
   EXPECT_EQ(dm.NomeArqLog(), dados + "/log/quarvo.log");
   QFile log(dm.NomeArqLog());
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));

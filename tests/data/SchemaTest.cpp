@@ -19,7 +19,7 @@ namespace {
 class SchemaTest : public quarvo::test::SuiteDatabaseTest {
  protected:
   static QSqlQuery Exec(const QString& sql) {
-    QSqlQuery q(dm->Conexao());
+    QSqlQuery q(dm->Banco().Conexao());
     EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
     return q;
   }
@@ -75,7 +75,7 @@ TEST_F(SchemaTest, SeedsExactlyTheParameterRows) {
   EXPECT_EQ(lidas, ordenado);
 
   // The script holds the rows in this order.
-  const QString script = TdmPrinc::ScriptCriacao();
+  const QString script = TBancoDados::ScriptCriacao();
   qsizetype pos = 0;
   for (const auto& linha : esperado) {
     const qsizetype achado = script.indexOf("VALUES ('" + linha[0] + "', '" + linha[1] + "', ", pos);
@@ -185,7 +185,7 @@ TEST_F(SchemaTest, PrimaryKeysAndTheKeylessPdfTable) {
   // Group and key compare under the Portuguese collation: letter case does not make a new key.
   for (const char* dup : {"insert into PARAM values ('Geral', 'Salvar', '0')",
                           "insert into PARAM values ('geral', 'SALVAR', '0')"}) {
-    QSqlQuery q(dm->Conexao());
+    QSqlQuery q(dm->Banco().Conexao());
     EXPECT_FALSE(q.exec(dup)) << dup;
     EXPECT_TRUE(q.lastError().text().contains("PK_PARAM")) << q.lastError().text().toStdString();
   }

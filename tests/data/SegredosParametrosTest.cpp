@@ -20,7 +20,7 @@ namespace {
 class SegredosParametrosTest : public quarvo::test::SuiteDatabaseTest {
  protected:
   static QString Guardado(const QString& grupo, const QString& param) {
-    QSqlQuery q(dm->Conexao());
+    QSqlQuery q(dm->Banco().Conexao());
     q.prepare("select VALOR from PARAM where GRUPO = ? and PARAM = ?");
     q.addBindValue(grupo);
     q.addBindValue(param);
@@ -49,8 +49,8 @@ TEST_F(SegredosParametrosTest, ReferenciaNoBancoSegredoNoCofre) {
 }
 
 TEST_F(SegredosParametrosTest, SenhaAntigaEmTextoEMovida) {
-  dm->GravarParam("Certificado", "Senha", "senha-antiga");
-  dm->GravarParam("Proxy", "Pass", "");
+  dm->Parametros().Gravar("Certificado", "Senha", "senha-antiga");
+  dm->Parametros().Gravar("Proxy", "Pass", "");
   QStringList log;
   EXPECT_TRUE(MigrarSegredos(dm->Parametros(), [&](const QString& l) { log << l; }));
   EXPECT_EQ(Guardado("Certificado", "Senha"), kRefSenhaCertificado);

@@ -39,10 +39,10 @@ class ImportacaoNotasTest : public quarvo::test::SuiteDatabaseTest {
  protected:
   void SetUp() override {
     dialogos->mensagens.clear();
-    QSqlQuery q(dm->Conexao());
+    QSqlQuery q(dm->Banco().Conexao());
     q.exec("delete from NOTAS");
     q.exec("delete from EMITENTE");
-    dm->AbrirEmitente();
+    dm->Emitentes().AbrirEmitente();
   }
   QStringList Importar() {
     dialogos->mensagens.clear();
@@ -54,7 +54,7 @@ class ImportacaoNotasTest : public quarvo::test::SuiteDatabaseTest {
     return l;
   }
   static QVariant Valor(const QString& sql) {
-    QSqlQuery q(dm->Conexao());
+    QSqlQuery q(dm->Banco().Conexao());
     q.exec(sql);
     q.next();
     return q.value(0);
@@ -83,7 +83,7 @@ TEST_F(ImportacaoNotasTest, InsertsThenUpdatesOnReimport) {
   EXPECT_EQ(FLista.CorLinha(2), TListaArquivos::Cor::Cancelada);
   EXPECT_EQ(Valor("select count(*) from NOTAS").toInt(), 2);
   EXPECT_EQ(Valor("select count(*) from EMITENTE").toInt(), 2);
-  EXPECT_EQ(dm->fdNotas()->rowCount(), 0);  // the notes data set is left closed
+  EXPECT_EQ(dm->Notas().Lista()->rowCount(), 0);  // the notes data set is left closed
 
   EXPECT_EQ(Importar(), QStringList({"informacao: 0 registros inseridos,\r2 registros alterados."}));
   EXPECT_EQ(SitReg(), QStringList({"E", "E", "N", "N"}));
@@ -107,7 +107,7 @@ TEST_F(ImportacaoNotasTest, SameKeyTwiceInsertsOnceAndUpdatesOnce) {
 TEST_F(ImportacaoNotasTest, ReimportKeepsGuideSituationAndAmounts) {
   FLista.Adicionar({Nota("35000000000000000000000000000000000000000001", "1")});
   Importar();
-  dm->GravarStatusNotas("1", "1", "MG", "0", 77);
+  dm->Notas().GravarStatusNotas("1", "1", "MG", "0", 77);
   TRegArquivo mudada = Nota("35000000000000000000000000000000000000000001", "1");
   mudada.DEST_ENDERECO = "Rua Nova, 5";
   mudada.VALOR_NOTA = zelt::Currency::FromUnits(1);
@@ -146,8 +146,8 @@ TEST_F(ImportacaoNotasTest, DatabaseErrorStopsAtThatRowAndKeepsWhatWasWritten) {
   EXPECT_EQ(SitReg(), QStringList({"I", "N", "N"}));
   EXPECT_EQ(Valor("select list(NUMERO_NF) from NOTAS").toString(), "1");
   EXPECT_EQ(Valor("select list(CNPJ_CPF) from EMITENTE").toString(), "12345678000190");
-  EXPECT_FALSE(dm->fdEmitente()->LocalizarCnpjCpf("11222333000181").has_value());
-  EXPECT_TRUE(dm->fdEmitente()->LocalizarCnpjCpf("12345678000190").has_value());
+  EXPECT_FALSE(dm->Emitentes().Lista()->LocalizarCnpjCpf("11222333000181").has_value());
+  EXPECT_TRUE(dm->Emitentes().Lista()->LocalizarCnpjCpf("12345678000190").has_value());
 }
 
 TEST_F(ImportacaoNotasTest, ManyBatchesCountInBrazilianFormAndIgnoredFilesAreCounted) {

@@ -22,10 +22,10 @@ class SelecaoNotasTest : public quarvo::test::SuiteDatabaseTest {
  protected:
   static void SetUpTestSuite() {
     SuiteDatabaseTest::SetUpTestSuite();
-    QSqlQuery q(dm->Conexao());
+    QSqlQuery q(dm->Banco().Conexao());
     q.exec("delete from NOTAS");
     q.exec("delete from EMITENTE");
-    dm->AbrirEmitente();
+    dm->Emitentes().AbrirEmitente();
     // One SP issuer: 60 notes to MG, 2 to BA, 1 to SP (its own UF), and one
     // MG note whose guide was processed.
     TListaArquivos lista;
@@ -53,8 +53,8 @@ class SelecaoNotasTest : public quarvo::test::SuiteDatabaseTest {
     TImportacaoNotas imp(*dm, lista, *dialogos);
     imp.ImportarNotas();
     imp.AguardarFim();
-    dm->GravarStatusNotas("64", "1", "MG", "0", 1);
-    idEmitente = dm->fdEmitente()->Linha(0).Id;
+    dm->Notas().GravarStatusNotas("64", "1", "MG", "0", 1);
+    idEmitente = dm->Emitentes().Lista()->Linha(0).Id;
   }
   void SetUp() override { dialogos->mensagens.clear(); }
 
@@ -132,7 +132,7 @@ TEST_F(SelecaoNotasTest, MarkAllMarksRowsOneToFiftyOnly) {
   TSelecaoNotas sel(*dm, *dialogos);
   ASSERT_TRUE(sel.CarregarEmitente(idEmitente));
   ASSERT_EQ(sel.AbrirNotas(kDia, kDia, "MG", false, true), 61);
-  TNotasModel& notas = *dm->fdNotas();
+  TNotasModel& notas = *dm->Notas().Lista();
   notas.Ordenar(notas.Coluna("ID"));
   EXPECT_FALSE(sel.ExisteNotaSelecionada());
   EXPECT_EQ(dialogos->Textos("aviso"), QStringList{"Selecione as Notas Fiscais para geração do Lote."});
@@ -162,7 +162,7 @@ TEST_F(SelecaoNotasTest, MarkAllStopsAtTheLimitWithItsMessage) {
   TSelecaoNotas sel(*dm, *dialogos);
   ASSERT_TRUE(sel.CarregarEmitente(idEmitente));
   ASSERT_EQ(sel.AbrirNotas(kDia, kDia, "MG", false, false), 60);
-  TNotasModel& notas = *dm->fdNotas();
+  TNotasModel& notas = *dm->Notas().Lista();
   for (int i = 50; i < 60; ++i) sel.AlternarSelecao(i, true);
   sel.MarcarDesmarcarTodos(true);
   EXPECT_EQ(dialogos->Textos("erro"), QStringList{"A quantidade máxima de Notas por Lote é 50."});

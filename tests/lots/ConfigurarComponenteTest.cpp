@@ -15,9 +15,9 @@ class ConfigurarComponenteTest : public SuiteDatabaseTest {
  protected:
   void SetUp() override {
     for (const char* k : {"Aguardar", "Tentativas", "Intervalo", "Ambiente", "TimeOut", "SSLType"})
-      dm->GravarParam("WebService", k, "");
-    dm->GravarParam("WebService", "Ambiente", "0");
-    dm->GravarParam("WebService", "TimeOut", "5000");
+      dm->Parametros().Gravar("WebService", k, "");
+    dm->Parametros().Gravar("WebService", "Ambiente", "0");
+    dm->Parametros().Gravar("WebService", "TimeOut", "5000");
   }
   TAcoesSSL Acoes() {
     return {[this] { ++descarregou; }, [this](zelt::TSSLType t) { sslType = t; }};
@@ -33,13 +33,13 @@ TEST_F(ConfigurarComponenteTest, TemposEmSegundosOuMilissegundos) {
   } casos[] = {{"3", 3000}, {"2500", 2500}, {"", 777}, {"1000", 1000}, {"0", 0}};
   for (const auto& c : casos) {
     SCOPED_TRACE(c.aguardar);
-    dm->GravarParam("WebService", "Aguardar", c.aguardar);
+    dm->Parametros().Gravar("WebService", "Aguardar", c.aguardar);
     TConfiguracoesGNRE conf;
     conf.WebServices().SetAguardarConsultaRet(777);
     ConfigurarComponente(*dm, conf, Acoes());
     EXPECT_EQ(conf.WebServices().AguardarConsultaRet(), c.esperado);
   }
-  dm->GravarParam("WebService", "Intervalo", "4");
+  dm->Parametros().Gravar("WebService", "Intervalo", "4");
   TConfiguracoesGNRE conf;
   ConfigurarComponente(*dm, conf, Acoes());
   EXPECT_EQ(conf.WebServices().IntervaloTentativas(), 4000u);
@@ -49,8 +49,8 @@ TEST_F(ConfigurarComponenteTest, AmbienteEParametrosSemeados) {
   TConfiguracoesGNRE conf;
   ConfigurarComponente(*dm, conf, Acoes());
   EXPECT_EQ(conf.WebServices().Ambiente(), zelt::TTipoAmbiente::taProducao);
-  dm->GravarParam("WebService", "Ambiente", "1");
-  dm->GravarParam("WebService", "SSLType", "6");
+  dm->Parametros().Gravar("WebService", "Ambiente", "1");
+  dm->Parametros().Gravar("WebService", "SSLType", "6");
   ConfigurarComponente(*dm, conf, Acoes());
   EXPECT_EQ(conf.WebServices().Ambiente(), zelt::TTipoAmbiente::taHomologacao);
   EXPECT_EQ(descarregou, 2);
@@ -69,9 +69,9 @@ TEST_F(ConfigurarComponenteTest, AmbienteEParametrosSemeados) {
 // A count that is not a number stops the routine there: later settings keep
 // their previous values.
 TEST_F(ConfigurarComponenteTest, TextoNaoNumericoParaNaHora) {
-  dm->GravarParam("WebService", "Tentativas", "abc");
-  dm->GravarParam("WebService", "Intervalo", "9");
-  dm->GravarParam("WebService", "TimeOut", "1234");
+  dm->Parametros().Gravar("WebService", "Tentativas", "abc");
+  dm->Parametros().Gravar("WebService", "Intervalo", "9");
+  dm->Parametros().Gravar("WebService", "TimeOut", "1234");
   TConfiguracoesGNRE conf;
   try {
     ConfigurarComponente(*dm, conf, Acoes());
@@ -85,8 +85,8 @@ TEST_F(ConfigurarComponenteTest, TextoNaoNumericoParaNaHora) {
 }
 
 TEST_F(ConfigurarComponenteTest, BibliotecaRemovidaUsaAQueFuncionaEAvisaUmaVez) {
-  dm->GravarParam("Certificado", "CryptLib", "2");    // cryCapicom
-  dm->GravarParam("Certificado", "XmlSignLib", "1");  // xsXmlSec
+  dm->Parametros().Gravar("Certificado", "CryptLib", "2");    // cryCapicom
+  dm->Parametros().Gravar("Certificado", "XmlSignLib", "1");  // xsXmlSec
   std::vector<std::string> log;
   const auto registrar = [&](const std::string& linha) { log.push_back(linha); };
   for (int vez = 0; vez < 2; ++vez) {

@@ -47,10 +47,10 @@ class FluxoLoteTest : public ::testing::Test {
 
     dm = std::make_unique<TdmPrinc>(inst.Dir(), dialogos);
     dm->DataModuleCreate();
-    dm->GravarParam("Certificado", "Caminho", QString::fromStdString(pfx));
-    dm->GravarParam("Certificado", "Senha", zelt::testing::kSenha);
-    dm->GravarParam("WebService", "Tentativas", "1");
-    dm->GravarParam("WebService", "Aguardar", "0");
+    dm->Parametros().Gravar("Certificado", "Caminho", QString::fromStdString(pfx));
+    dm->Parametros().Gravar("Certificado", "Senha", zelt::testing::kSenha);
+    dm->Parametros().Gravar("WebService", "Tentativas", "1");
+    dm->Parametros().Gravar("WebService", "Aguardar", "0");
 
     motor = std::make_unique<zelt::TZeltGNRE>();
     motor->OnAguardar = [](uint32_t) {};  // the portal answers at once; no real waits in tests
@@ -72,7 +72,7 @@ class FluxoLoteTest : public ::testing::Test {
                                                  [this](const QString& l) { memoDados << l; });
     configurarMotor = configurar;
 
-    emitente.Id = dm->getNewGenerator("ID_EMITENTE");
+    emitente.Id = dm->Banco().NovoId("ID_EMITENTE");
     emitente.CNPJ_CPF = zelt::testing::kCnpj;
     emitente.Nome = "EMPRESA TESTE LTDA";
     emitente.Endereco = QString("Avenida Presidente Juscelino Kubitschek de Oliveira Bloco ") + QString(4, u'X');
@@ -91,7 +91,7 @@ class FluxoLoteTest : public ::testing::Test {
     e.CodMunic = emitente.CodMunicipio;
     e.Cep = emitente.CEP;
     e.Fone = emitente.Fone;
-    dm->GravarEmitente(e);
+    dm->Emitentes().GravarEmitente(e);
   }
 
   void TearDown() override {
@@ -109,7 +109,7 @@ class FluxoLoteTest : public ::testing::Test {
 
   void GravarNota(const QString& numero, const QString& docEmitente = zelt::testing::kCnpj) {
     TNota n;
-    n.Id = dm->getNewGenerator("ID_NOTAS");
+    n.Id = dm->Banco().NovoId("ID_NOTAS");
     n.ChaveNfe = QString("3526031122233300018155001") + numero.rightJustified(9, u'0') + "1000000011";
     n.DataEmissao = QDateTime(QDate::currentDate(), QTime(10, 0));
     n.EmitenteCnpjCpf = docEmitente;
@@ -125,19 +125,19 @@ class FluxoLoteTest : public ::testing::Test {
     n.NumeroNf = numero;
     n.SerieNf = "1";
     n.DestUf = "MG";
-    dm->GravarNota(n);
+    dm->Notas().GravarNota(n);
   }
 
   // Opens the issuer's notes of today for MG and marks them all.
   std::vector<TNotaGuia> MarcarNotas() {
-    dm->PesqNotasEmissao(QDate::currentDate(), QDate::currentDate(), emitente.Id, "MG", false, false);
-    for (int i = 0; i < dm->fdNotas()->rowCount(); ++i) dm->fdNotas()->SetSelec(i, true);
-    dm->AbrirLoteEnvio(QDate::currentDate(), dm->getCodAmbiente(), "");
+    dm->Notas().PesqNotasEmissao(QDate::currentDate(), QDate::currentDate(), emitente.Id, "MG", false, false);
+    for (int i = 0; i < dm->Notas().Lista()->rowCount(); ++i) dm->Notas().Lista()->SetSelec(i, true);
+    dm->Lotes().AbrirLoteEnvio(QDate::currentDate(), dm->Parametros().CodAmbiente(), "");
     return dados->NotasSelecionadas();
   }
 
   QVariant Valor(const QString& sql) {
-    QSqlQuery q(dm->Conexao());
+    QSqlQuery q(dm->Banco().Conexao());
     q.exec(sql);
     return q.next() ? q.value(0) : QVariant();
   }
@@ -216,7 +216,7 @@ TEST_F(FluxoLoteTest, NotaQueNaoPodeSerValidaParaOLoteAntesDoEnvio) {
   ie.IdEmitente = emitente.Id;
   ie.Uf = "MG";
   ie.InscEstadual = "ISENTO";
-  dm->GravarEmitenteUf(ie);
+  dm->Emitentes().GravarEmitenteUf(ie);
   EXPECT_EQ(envio->EnviarLoteGNRE(MarcarNotas(), emitente), -1);
   EXPECT_EQ(portal->QuantidadeRecebida(), 0u);
   EXPECT_EQ(Valor("select count(*) from LOTE_ENVIO").toInt(), 0);
@@ -253,7 +253,7 @@ TEST_F(FluxoLoteTest, MesmoReciboNoLogDuasVezesUmaLinha) {
   recibo.Descricao = "ok";
   recibo.NumeroRecibo = "2600000000099";
   recibo.TempoEstimadoProc = 2000;
-  dm->AbrirLoteEnvio(QDate::currentDate(), dm->getCodAmbiente(), "");
+  dm->Lotes().AbrirLoteEnvio(QDate::currentDate(), dm->Parametros().CodAmbiente(), "");
   envio->ReciboRecebido(recibo);  // no lot being sent: nothing recorded
   EXPECT_EQ(Valor("select count(*) from LOTE_ENVIO").toInt(), 0);
 }
@@ -286,8 +286,8 @@ class TentativaEnvioTest : public FluxoLoteTest {
   // Sends the marked notes with the attempt on record; returns the recorded lot or -1.
   int EnviarComTentativa() {
     const std::vector<TNotaGuia> notas = MarcarNotas();
-    tentativa = std::make_unique<TRegistroTentativa>(dm->Tentativas(), dm->fdNotas()->IdsSelecionados(),
-                                                     "GNRE", dm->getCodAmbiente());
+    tentativa = std::make_unique<TRegistroTentativa>(dm->Tentativas(), dm->Notas().Lista()->IdsSelecionados(),
+                                                     "GNRE", dm->Parametros().CodAmbiente());
     return envio->EnviarLoteGNRE(notas, emitente, tentativa.get());
   }
   QString Estado() {
@@ -298,7 +298,7 @@ class TentativaEnvioTest : public FluxoLoteTest {
 
 TEST_F(TentativaEnvioTest, RecepcaoLentaMasConstanteELidaAteOFimEGravada) {
   GravarNota("123");
-  dm->GravarParam("WebService", "TimeOut", 5000);
+  dm->Parametros().Gravar("WebService", "TimeOut", 5000);
   portal->DefinirTempoRecepcao(0, 16, 500);  // about 8 s in all, a piece every half second
   const int id = EnviarComTentativa();
   ASSERT_GT(id, 0) << mmLog.join('\n').toStdString();
@@ -312,7 +312,7 @@ TEST_F(TentativaEnvioTest, RecepcaoLentaMasConstanteELidaAteOFimEGravada) {
 
 TEST_F(TentativaEnvioTest, RecepcaoQueAceitaEParaFicaEmDuvidaEMarcaANota) {
   GravarNota("123");
-  dm->GravarParam("WebService", "TimeOut", 1000);
+  dm->Parametros().Gravar("WebService", "TimeOut", 1000);
   portal->DefinirTempoRecepcao(4000);  // reads the lot, then says nothing
   EXPECT_EQ(EnviarComTentativa(), -1);
   EXPECT_EQ(portal->Recebidas(TPortalGNREFalso::kCaminhoRecepcao).size(), 1u);
@@ -321,10 +321,11 @@ TEST_F(TentativaEnvioTest, RecepcaoQueAceitaEParaFicaEmDuvidaEMarcaANota) {
 
   // The list shows the note with its own colour and when it was sent.
   MarcarNotas();
-  ASSERT_EQ(dm->fdNotas()->rowCount(), 1);
-  const QString dica = dm->fdNotas()->data(dm->fdNotas()->index(0, 0), Qt::ToolTipRole).toString();
+  ASSERT_EQ(dm->Notas().Lista()->rowCount(), 1);
+  const QString dica =
+      dm->Notas().Lista()->data(dm->Notas().Lista()->index(0, 0), Qt::ToolTipRole).toString();
   EXPECT_TRUE(dica.startsWith("Envio sem resposta em ")) << dica.toStdString();
-  EXPECT_TRUE(dm->fdNotas()->data(dm->fdNotas()->index(0, 0), Qt::BackgroundRole).isValid());
+  EXPECT_TRUE(dm->Notas().Lista()->data(dm->Notas().Lista()->index(0, 0), Qt::BackgroundRole).isValid());
 
   // A later run finds nothing "enviando": the row was concluded in doubt, not left open.
   dm->MarcarEnviosInterrompidos();

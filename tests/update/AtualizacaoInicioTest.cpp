@@ -192,7 +192,7 @@ void AtualizacaoInicio::launcherThatCannotStartKeepsTheProgramRunning() {
   TInicio inicio = Iniciar(inst.Dir(), dialogos, Opcoes(launcher));
   QCOMPARE(launcher.chamadas, 1);
   QVERIFY(inicio.janela);
-  QVERIFY(inicio.dm && inicio.dm->Conectado());
+  QVERIFY(inicio.dm && inicio.dm->Banco().Conectado());
   QCOMPARE(inst.ContarLog("Não foi possível iniciar o QuarvoLauncher: permissão negada"), 1);
 }
 

@@ -40,13 +40,13 @@ class InstalacaoTeste : public TempInstall {
     RecordingDialogService dialogos;
     TdmPrinc dm(Dir(), dialogos);
     dm.DataModuleCreate();
-    dm.GravarParam(grupo, param, valor);
+    dm.Parametros().Gravar(grupo, param, valor);
   }
   QString LerParam(const QString& grupo, const QString& param) {
     RecordingDialogService dialogos;
     TdmPrinc dm(Dir(), dialogos);
     dm.DataModuleCreate();
-    return dm.getParam(grupo, param, QString());
+    return dm.Parametros().Ler(grupo, param, QString());
   }
 
   // Log lines that contain `trecho`.

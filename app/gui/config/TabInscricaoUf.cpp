@@ -38,8 +38,8 @@ TabInscricaoUf::TabInscricaoUf(TdmPrinc& dm, IDialogService& dialogos, QWidget* 
 
   cbEmitente = new QComboBox;
   cbEmitente->setObjectName(QStringLiteral("cbEmitente"));
-  cbEmitente->setModel(dm.fdEmitente());
-  cbEmitente->setModelColumn(dm.fdEmitente()->Coluna(QStringLiteral("NOME")));
+  cbEmitente->setModel(dm.Emitentes().Lista());
+  cbEmitente->setModelColumn(dm.Emitentes().Lista()->Coluna(QStringLiteral("NOME")));
   cbEmitente->setCurrentIndex(-1);
   cbEmitente->setMinimumWidth(200);
   cbUfInsc = new QComboBox;
@@ -85,8 +85,8 @@ TabInscricaoUf::TabInscricaoUf(TdmPrinc& dm, IDialogService& dialogos, QWidget* 
     const QString campo = FModelo->headerData(c, Qt::Horizontal, TTabelaModelBase::RoleCampo).toString();
     FGrade->setColumnHidden(c, !visiveis.contains(campo));
   }
-  FGrade->setColumnWidth(dm.fdEmitenteUf()->Coluna(QStringLiteral("ID_EMITENTE")), 220);
-  FGrade->setColumnWidth(dm.fdEmitenteUf()->Coluna(QStringLiteral("UF")), 40);
+  FGrade->setColumnWidth(dm.Emitentes().InscricoesUf()->Coluna(QStringLiteral("ID_EMITENTE")), 220);
+  FGrade->setColumnWidth(dm.Emitentes().InscricoesUf()->Coluna(QStringLiteral("UF")), 40);
 
   auto* l = new QVBoxLayout(this);
   l->addLayout(linha);
@@ -104,9 +104,9 @@ TabInscricaoUf::TabInscricaoUf(TdmPrinc& dm, IDialogService& dialogos, QWidget* 
             FMovendo = true;  // posting makes the posted row current for a moment
             PostarEdicao();
             FMovendo = false;
-            if (atual.isValid()) FDm.fdEmitenteUf()->SetAtual(atual.row());
+            if (atual.isValid()) FDm.Emitentes().InscricoesUf()->SetAtual(atual.row());
           });
-  connect(dm.fdEmitenteUf(), &TTabelaModelBase::AtualMudou, this, [this] { SincronizarAtual(); });
+  connect(dm.Emitentes().InscricoesUf(), &TTabelaModelBase::AtualMudou, this, [this] { SincronizarAtual(); });
   // Leaving the grid (its editors are its children) posts the row being edited.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* depois) {
     auto naGrade = [this](QWidget* w) { return w && (w == FGrade || FGrade->isAncestorOf(w)); };
@@ -118,16 +118,17 @@ TabInscricaoUf::TabInscricaoUf(TdmPrinc& dm, IDialogService& dialogos, QWidget* 
 TabInscricaoUf::~TabInscricaoUf() = default;
 
 void TabInscricaoUf::SincronizarAtual() {
-  const int atual = FDm.fdEmitenteUf()->Atual();
+  const int atual = FDm.Emitentes().InscricoesUf()->Atual();
   if (FMovendo || atual < 0 || FGrade->currentIndex().row() == atual) return;
-  FGrade->setCurrentIndex(FModelo->index(atual, FDm.fdEmitenteUf()->Coluna(QStringLiteral("INSC_ESTADUAL"))));
+  FGrade->setCurrentIndex(
+      FModelo->index(atual, FDm.Emitentes().InscricoesUf()->Coluna(QStringLiteral("INSC_ESTADUAL"))));
   FGrade->selectRow(atual);
 }
 
 int TabInscricaoUf::getIdEmitente() const {
   const int linha = cbEmitente->currentIndex();
-  if (linha < 0 || linha >= FDm.fdEmitente()->rowCount()) return 0;
-  return FDm.fdEmitente()->Linha(linha).Id;
+  if (linha < 0 || linha >= FDm.Emitentes().Lista()->rowCount()) return 0;
+  return FDm.Emitentes().Lista()->Linha(linha).Id;
 }
 
 bool TabInscricaoUf::ValidarInscricao() {

@@ -82,7 +82,7 @@ TabGeracaoGuia::TabGeracaoGuia(TdmPrinc& dm, IDialogService& dialogos, QWidget* 
 
   dbgNotas = new QTableView(this);
   auto* somenteLeitura = new NotasSomenteLeitura(this);
-  somenteLeitura->setSourceModel(FDm.fdNotas());
+  somenteLeitura->setSourceModel(FDm.Notas().Lista());
   dbgNotas->setModel(somenteLeitura);
   dbgNotas->setEditTriggers(QAbstractItemView::NoEditTriggers);
   dbgNotas->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -120,8 +120,8 @@ TabGeracaoGuia::TabGeracaoGuia(TdmPrinc& dm, IDialogService& dialogos, QWidget* 
   connect(btEnviarLote, &QPushButton::clicked, this, [this] {
     if (ExisteNotaSelecionada()) emit EnviarLote();
   });
-  connect(FDm.fdNotas(), &QAbstractItemModel::modelReset, this, &TabGeracaoGuia::MostrarColunas);
-  TEmitenteModel* emitentes = FDm.fdEmitente();
+  connect(FDm.Notas().Lista(), &QAbstractItemModel::modelReset, this, &TabGeracaoGuia::MostrarColunas);
+  TEmitenteModel* emitentes = FDm.Emitentes().Lista();
   connect(emitentes, &QAbstractItemModel::modelReset, this, &TabGeracaoGuia::CarregarEmitentes);
   connect(emitentes, &QAbstractItemModel::rowsInserted, this, &TabGeracaoGuia::CarregarEmitentes);
   connect(emitentes, &QAbstractItemModel::dataChanged, this, &TabGeracaoGuia::CarregarEmitentes);
@@ -133,7 +133,7 @@ TabGeracaoGuia::TabGeracaoGuia(TdmPrinc& dm, IDialogService& dialogos, QWidget* 
 TabGeracaoGuia::~TabGeracaoGuia() = default;
 
 void TabGeracaoGuia::MostrarColunas() {
-  const TNotasModel& notas = *FDm.fdNotas();
+  const TNotasModel& notas = *FDm.Notas().Lista();
   QHeaderView* h = dbgNotas->horizontalHeader();
   for (int c = 0; c < notas.columnCount(); ++c) dbgNotas->setColumnHidden(c, true);
   int posicao = 0;
@@ -151,16 +151,16 @@ void TabGeracaoGuia::CarregarEmitentes() {
   const QVariant atual = cbEmitente->currentData();
   const QSignalBlocker bloqueio(cbEmitente);
   cbEmitente->clear();
-  const TEmitenteModel& emitentes = *FDm.fdEmitente();
+  const TEmitenteModel& emitentes = *FDm.Emitentes().Lista();
   for (const TEmitente& e : emitentes.Linhas()) cbEmitente->addItem(e.NomeCnpj(), e.Id);
   cbEmitente->setCurrentIndex(atual.isValid() ? cbEmitente->findData(atual) : -1);
 }
 
 void TabGeracaoGuia::CarregarUfs() {
   // Without a database (its creation failed) there is nothing to choose.
-  if (!FDm.Conectado()) return;
+  if (!FDm.Banco().Conectado()) return;
   const QStringList marcados = cbUfs->Marcados();
-  cbUfs->DefinirItens(FDm.getListaUfsNotas().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
+  cbUfs->DefinirItens(FDm.Notas().getListaUfsNotas().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
   for (const QString& uf : marcados) cbUfs->Marcar(uf, true);
 }
 
@@ -182,23 +182,23 @@ void TabGeracaoGuia::AbrirNotas() {
 
 bool TabGeracaoGuia::ExisteNotaSelecionada() {
   const bool existe = FSelecao->ExisteNotaSelecionada();
-  if (FDm.fdNotas()->rowCount() > 0) dbgNotas->setCurrentIndex(dbgNotas->model()->index(0, 0));
+  if (FDm.Notas().Lista()->rowCount() > 0) dbgNotas->setCurrentIndex(dbgNotas->model()->index(0, 0));
   return existe;
 }
 
 void TabGeracaoGuia::cbMarcarDesmarcar2MouseUp() {
   const bool marcar = cbMarcarDesmarcar2->isChecked();
   cbMarcarDesmarcar2->setText(marcar ? QStringLiteral("Desmarcar Todos") : QStringLiteral("Marcar Todos"));
-  if (FDm.fdNotas()->rowCount() == 0) return;
+  if (FDm.Notas().Lista()->rowCount() == 0) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   FSelecao->MarcarDesmarcarTodos(marcar);
   QApplication::restoreOverrideCursor();
 }
 
-void TabGeracaoGuia::dbgNotasTitleClick(int coluna) { FDm.fdNotas()->Ordenar(coluna); }
+void TabGeracaoGuia::dbgNotasTitleClick(int coluna) { FDm.Notas().Lista()->Ordenar(coluna); }
 
 void TabGeracaoGuia::dbgNotasCellClick(int linha) {
-  TNotasModel& notas = *FDm.fdNotas();
+  TNotasModel& notas = *FDm.Notas().Lista();
   if (linha < 0 || linha >= notas.rowCount()) return;
   FSelecao->AlternarSelecao(linha, !notas.Selec(linha));
 }

@@ -67,7 +67,7 @@ TabLotesEnvio::TabLotesEnvio(TdmPrinc& dm, IDialogService& dialogos, TServicoLot
   filtros->setColumnStretch(3, 1);
 
   dbgLoteEnvio = NovaGrade(this);
-  dbgLoteEnvio->setModel(FDm.fdLoteEnvio());
+  dbgLoteEnvio->setModel(FDm.Lotes().Lista());
   MostrarColunasLote();
 
   btConsLote = new QPushButton(QStringLiteral("Consultar lote"), this);
@@ -117,12 +117,12 @@ TabLotesEnvio::TabLotesEnvio(TdmPrinc& dm, IDialogService& dialogos, TServicoLot
   connect(EnviosSemResposta, &QPushButton::clicked, this,
           [this] { Executar([this] { ResolverEnviosSemResposta(); }); });
 
-  TLoteEnvioModel* lotes = FDm.fdLoteEnvio();
+  TLoteEnvioModel* lotes = FDm.Lotes().Lista();
   connect(lotes, &TLoteEnvioModel::AtualMudou, this, &TabLotesEnvio::LoteAtualMudou);
   connect(lotes, &QAbstractItemModel::modelReset, this, &TabLotesEnvio::MostrarColunasLote);
   connect(dbgLoteEnvio->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& atual) {
-            if (atual.isValid()) FDm.fdLoteEnvio()->SetAtual(atual.row());
+            if (atual.isValid()) FDm.Lotes().Lista()->SetAtual(atual.row());
           });
   connect(dbgGuiaRet->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           &TabLotesEnvio::MostrarObs);
@@ -143,7 +143,7 @@ void TabLotesEnvio::Executar(const std::function<void()>& acao) {
 }
 
 void TabLotesEnvio::MostrarColunasLote() {
-  const TLoteEnvioModel& lotes = *FDm.fdLoteEnvio();
+  const TLoteEnvioModel& lotes = *FDm.Lotes().Lista();
   const int protocolo = lotes.Coluna(QStringLiteral("NUM_PROTOCOLO"));
   if (protocolo >= 0) dbgLoteEnvio->setColumnHidden(protocolo, true);
   dbgLoteEnvio->setColumnWidth(lotes.Coluna(QStringLiteral("DATA")), 130);
@@ -155,7 +155,7 @@ void TabLotesEnvio::LoteAtualMudou(int linha) {
   FGuiasRet.LimparGuiasRet();
   const QModelIndex atual = dbgLoteEnvio->currentIndex();
   if (linha >= 0 && (!atual.isValid() || atual.row() != linha))
-    dbgLoteEnvio->setCurrentIndex(FDm.fdLoteEnvio()->index(linha, 0));
+    dbgLoteEnvio->setCurrentIndex(FDm.Lotes().Lista()->index(linha, 0));
 }
 
 void TabLotesEnvio::MostrarObs() {
@@ -166,24 +166,25 @@ void TabLotesEnvio::MostrarObs() {
 }
 
 bool TabLotesEnvio::ExisteLote() {
-  const TLoteEnvioModel& lotes = *FDm.fdLoteEnvio();
+  const TLoteEnvioModel& lotes = *FDm.Lotes().Lista();
   if (!lotes.Vazio() && lotes.Atual() >= 0) return true;
   FDialogos.Aviso(QStringLiteral("Nenhum registro de lote encontrado na data informada."));
   return false;
 }
 
 bool TabLotesEnvio::LoteDareSP() const {
-  const TLoteEnvioModel& lotes = *FDm.fdLoteEnvio();
+  const TLoteEnvioModel& lotes = *FDm.Lotes().Lista();
   return lotes.Linha(lotes.Atual()).CodEnvio.trimmed() == kCodEnvioDareSP;
 }
 
 int TabLotesEnvio::IdLoteAtual() const {
-  const TLoteEnvioModel& lotes = *FDm.fdLoteEnvio();
+  const TLoteEnvioModel& lotes = *FDm.Lotes().Lista();
   return lotes.Linha(lotes.Atual()).Id;
 }
 
 void TabLotesEnvio::btAbrirLoteEnvioClick() {
-  FDm.AbrirLoteEnvio(edDataIniLote->date(), FDm.getCodAmbiente(), edNumLote->text().trimmed());
+  FDm.Lotes().AbrirLoteEnvio(edDataIniLote->date(), FDm.Parametros().CodAmbiente(),
+                             edNumLote->text().trimmed());
 }
 
 void TabLotesEnvio::btConsLoteClick() {
@@ -205,7 +206,7 @@ void TabLotesEnvio::btProcXmlResClick() {
 }
 
 void TabLotesEnvio::btGerarGuiasClick() {
-  const TLoteEnvioModel& lotes = *FDm.fdLoteEnvio();
+  const TLoteEnvioModel& lotes = *FDm.Lotes().Lista();
   std::optional<int> idLote;
   QString codEnvio;
   if (!lotes.Vazio() && lotes.Atual() >= 0) {
@@ -244,7 +245,7 @@ void TabLotesEnvio::ResolverEnviosSemResposta() {
   }
   for (const TTentativa& t : tentativas) {
     QStringList notas;
-    for (const TNota& n : FDm.NotasPorId(t.Notas))
+    for (const TNota& n : FDm.Notas().NotasPorId(t.Notas))
       notas << QStringLiteral("%1/%2 %3").arg(n.NumeroNf, n.SerieNf, n.DestUf);
     const QString texto =
         QStringLiteral(

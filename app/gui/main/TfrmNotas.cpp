@@ -144,7 +144,7 @@ void TfrmNotas::ConfigurarComponente() { FLotes->Configurar(); }
 void TfrmNotas::btEnviarLoteClick() {
   // The guide tab has checked that a note is marked.
   if (MotorOcupado()) return;
-  const std::vector<int> ids = FDm.fdNotas()->IdsSelecionados();
+  const std::vector<int> ids = FDm.Notas().Lista()->IdsSelecionados();
   // A note an earlier lot may have taken to the portal goes again only when the user says so.
   const std::vector<TNotaSemResposta> semResposta = FLotes->NotasSemResposta(ids);
   if (!semResposta.empty() && !FDialogos.Confirmar(MensagemNotasSemResposta(semResposta) +

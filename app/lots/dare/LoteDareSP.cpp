@@ -53,12 +53,12 @@ TLoteDareSP::TLoteDareSP(TdmPrinc& dm, IDialogService& dialogos, std::function<v
 QString TLoteDareSP::PastaCA() const { return FDm.Pastas().CertificadosAC(); }
 
 nlohmann::ordered_json TLoteDareSP::MontarLoteDare(const TDadosEmitente& emitente) {
-  return MontarLoteDare(emitente, NotasMarcadas(*FDm.fdNotas()));
+  return MontarLoteDare(emitente, NotasMarcadas(*FDm.Notas().Lista()));
 }
 
 nlohmann::ordered_json TLoteDareSP::MontarLoteDare(const TDadosEmitente& emitente,
                                                    const std::vector<TNota>& notas) {
-  auto& lista = FDm.cdsNFEnvioLote();
+  auto& lista = FDm.Lotes().NotasLoteDare();
   lista.clear();
   const QDate hoje = QtClock::Now().date();
   nlohmann::ordered_json itens = nlohmann::ordered_json::array();
@@ -76,7 +76,7 @@ nlohmann::ordered_json TLoteDareSP::MontarLoteDare(const TDadosEmitente& emitent
 }
 
 void TLoteDareSP::AtualizarItemDare(int indice, const nlohmann::json& item) {
-  auto& lista = FDm.cdsNFEnvioLote();
+  auto& lista = FDm.Lotes().NotasLoteDare();
   auto it = std::find_if(lista.begin(), lista.end(), [&](const TNFEnvioLote& l) { return l.NumItem == indice; });
   if (it == lista.end()) return;
   it->DareValor = StrToCurrPonto(TextoMembroDare(item, "valorTotal"));
@@ -87,11 +87,11 @@ void TLoteDareSP::AtualizarItemDare(int indice, const nlohmann::json& item) {
 }
 
 QString TLoteDareSP::GravarSituacaoDare(int idLote, const QString& situacao) {
-  auto lista = FDm.cdsNFEnvioLote();
+  auto lista = FDm.Lotes().NotasLoteDare();
   std::sort(lista.begin(), lista.end(), [](const auto& a, const auto& b) { return a.NumItem < b.NumItem; });
   nlohmann::ordered_json resumo = nlohmann::ordered_json::array();
   for (const TNFEnvioLote& l : lista) {
-    FDm.GravarStatusNotas(l.Numero, l.Serie, l.DestUf, situacao, idLote);
+    FDm.Notas().GravarStatusNotas(l.Numero, l.Serie, l.DestUf, situacao, idLote);
     if (situacao != QStringLiteral("0")) continue;
     nlohmann::ordered_json o;
     o["numNF"] = l.Numero.toStdString();
@@ -122,14 +122,14 @@ void TLoteDareSP::SalvarJsonDareSP(const QString& texto, int idLote) {
 }
 
 int TLoteDareSP::EnviarLoteDareSP(const TDadosEmitente& emitente) {
-  return EnviarLoteDareSP(emitente, NotasMarcadas(*FDm.fdNotas()));
+  return EnviarLoteDareSP(emitente, NotasMarcadas(*FDm.Notas().Lista()));
 }
 
 int TLoteDareSP::EnviarLoteDareSP(const TDadosEmitente& emitente, const std::vector<TNota>& notas,
                                   TRegistroTentativa* tentativa) {
   int resultado = 0;
   FDesfecho = TDesfechoEnvio::Recusado;
-  FCodAmbiente = FDm.getCodAmbiente();
+  FCodAmbiente = FDm.Parametros().CodAmbiente();
   const nlohmann::ordered_json corpo = MontarLoteDare(emitente, notas);
   const QString texto = QString::fromStdString(corpo.dump());
   // On record before anything leaves; a failure to write it sends nothing.
@@ -195,7 +195,8 @@ int TLoteDareSP::EnviarLoteDareSP(const TDadosEmitente& emitente, const std::vec
       throw std::runtime_error("a resposta do serviço DARE-SP não traz \"itensParaGeracao\".");
 
     QDateTime agora = QtClock::Now();
-    const int idLote = FDm.GravarLoteEnvio(agora, FCodAmbiente, kCodEnvioDareSP, FDm.getNumReciboDareSP());
+    const int idLote =
+        FDm.Lotes().GravarLoteEnvio(agora, FCodAmbiente, kCodEnvioDareSP, FDm.Lotes().getNumReciboDareSP());
     resultado = idLote;
     FDesfecho = TDesfechoEnvio::Gravado;
     estado = TEstadoTentativa::Recebido;
@@ -204,15 +205,16 @@ int TLoteDareSP::EnviarLoteDareSP(const TDadosEmitente& emitente, const std::vec
     int n = 0;
     for (const auto& item : itens) {
       AtualizarItemDare(n++, item);
-      FDm.GravarLoteItens(idLote, TextoMembroDare(item, "numeroControleDarePrincipal"), kCodEnvioDareSP,
-                          kCodEnvioDareSP, QString(), QString::fromStdString(item.dump()));
+      FDm.Lotes().GravarLoteItens(idLote, TextoMembroDare(item, "numeroControleDarePrincipal"),
+                                  kCodEnvioDareSP, kCodEnvioDareSP, QString(),
+                                  QString::fromStdString(item.dump()));
     }
     const QString pasta = getDirPdfDareSP(FDm.Pastas().Dados(), idLote);
     const QStringList recusadas = ExtrairZipDareSP(TextoMembroDare(retorno, "zipDownload"), pasta, idLote);
     for (const QString& nome : recusadas)
       Log(QStringLiteral("Arquivo \"%1\" do ZIP do Lote Dare SP recusado: o nome aponta para fora da pasta do lote.").arg(nome));
     const QString resumo = GravarSituacaoDare(idLote, QStringLiteral("0"));
-    FDm.GravarLoteRet(idLote, QStringLiteral("200"), QString(), resumo, pasta);
+    FDm.Lotes().GravarLoteRet(idLote, QStringLiteral("200"), QString(), resumo, pasta);
     Log(QStringLiteral("Lote Dare SP: %1 gerado com sucesso.").arg(idLote));
   } catch (const std::exception& e) {
     if (resultado == 0) FDesfecho = TDesfechoEnvio::FalhaAmbiente;
@@ -226,7 +228,7 @@ int TLoteDareSP::EnviarLoteDareSP(const TDadosEmitente& emitente, const std::vec
 }
 
 std::vector<TGuiaDareExibida> TLoteDareSP::ExibirGuiasDareSP(int idLote) {
-  const std::vector<TDadosGuiaDareSP> linhas = FDm.AbrirDadosGuiaDareSP(idLote);
+  const std::vector<TDadosGuiaDareSP> linhas = FDm.Lotes().AbrirDadosGuiaDareSP(idLote);
   std::vector<TGuiaDareExibida> guias;
   if (!linhas.empty() && !linhas.front().TxtJson.isEmpty()) SalvarJsonDareSP(linhas.front().TxtJson, idLote);
   for (const auto& l : linhas) guias.push_back({l.NumeroNf, l.SerieNf, l.ValorGuia, l.DestUf, l.SituacaoGuia});
@@ -235,7 +237,7 @@ std::vector<TGuiaDareExibida> TLoteDareSP::ExibirGuiasDareSP(int idLote) {
 
 void TLoteDareSP::SalvarPdfsLote(int idLote, const QString& pasta) {
   int n = 0;
-  for (const TLoteEnvioRetPdf& pdf : FDm.AbrirLoteRetPdf(idLote)) {
+  for (const TLoteEnvioRetPdf& pdf : FDm.Lotes().AbrirLoteRetPdf(idLote)) {
     ++n;
     const QString nome = pasta + QStringLiteral("/Lote_%1_%2.pdf").arg(idLote).arg(n);
     QFile f(nome);

@@ -174,8 +174,8 @@ class CertificadoTest : public QObject {
     if (!cnpjEmitente.isEmpty()) base.Emitente(1, "EMITENTE", cnpjEmitente);
     const auto cert =
         CriarPfx(base.inst.Dir(), dias, comAC ? base.inst.Dir() + "/certificados/AC" : QString());
-    base.dm->GravarParam("Certificado", "Caminho", cert.Caminho);
-    base.dm->GravarParam("Certificado", "Senha", cert.Senha);
+    base.dm->Parametros().Gravar("Certificado", "Caminho", cert.Caminho);
+    base.dm->Parametros().Gravar("Certificado", "Senha", cert.Senha);
     TfrmConfig w(*base.dm, base.dialogos);
     const QString linha = Controle<QLabel>(&w, "lblSaudeCertificado")->text();
     for (const QString& t : trechos) QVERIFY2(linha.contains(t), qPrintable(linha));
@@ -210,7 +210,7 @@ class CertificadoTest : public QObject {
     QFile pfx(cert.Caminho);
     QVERIFY(pfx.open(QIODevice::ReadOnly));
     ssl.ImportarCertificadoPFX(pfx.readAll().toStdString(), cert.Senha.toStdString());
-    base.dm->GravarParam("Certificado", "NumSerie", cert.Serie.toLower());
+    base.dm->Parametros().Gravar("Certificado", "NumSerie", cert.Serie.toLower());
     TfrmConfig w(*base.dm, base.dialogos);
     const QString linha = Controle<QLabel>(&w, "lblSaudeCertificado")->text();
     QVERIFY2(linha.contains("vence em 20 dias"), qPrintable(linha));
@@ -223,8 +223,8 @@ class CertificadoTest : public QObject {
   void inicioAvisaUmaVezDoVencimento() {
     TBase base;
     const auto cert = CriarPfx(base.inst.Dir(), 10, base.inst.Dir() + "/certificados/AC");
-    base.dm->GravarParam("Certificado", "Caminho", cert.Caminho);
-    base.dm->GravarParam("Certificado", "Senha", cert.Senha);
+    base.dm->Parametros().Gravar("Certificado", "Caminho", cert.Caminho);
+    base.dm->Parametros().Gravar("Certificado", "Senha", cert.Senha);
     TfrmNotas w(*base.dm, base.dialogos);
     const QString aviso =
         QStringLiteral("ATENÇÃO: o certificado digital de EMPRESA TESTE LTDA vence em 10 dias (") +
@@ -246,15 +246,15 @@ class CertificadoTest : public QObject {
   void inicioSemAvisoQuandoLonge() {
     TBase base;
     const auto cert = CriarPfx(base.inst.Dir(), 31);
-    base.dm->GravarParam("Certificado", "Caminho", cert.Caminho);
-    base.dm->GravarParam("Certificado", "Senha", cert.Senha);
+    base.dm->Parametros().Gravar("Certificado", "Caminho", cert.Caminho);
+    base.dm->Parametros().Gravar("Certificado", "Senha", cert.Senha);
     TfrmNotas w(*base.dm, base.dialogos);
     QCOMPARE(w.LogBox()->toPlainText(), QString());
   }
 
   void configuracoesComValorInvalidoNaoAbre() {
     TBase base;
-    base.dm->GravarParam("WebService", "Aguardar", "abc");
+    base.dm->Parametros().Gravar("WebService", "Aguardar", "abc");
     TfrmNotas w(*base.dm, base.dialogos);
     w.BtConfig()->click();  // no window: exec would wait here
     QCOMPARE(base.dialogos.Textos("erro").size(), 1);

@@ -34,7 +34,7 @@ struct TBase {
     e.Nome = nome;
     e.CnpjCpf = cnpj;
     e.Uf = QStringLiteral("MG");
-    dm->GravarEmitente(e);
+    dm->Emitentes().GravarEmitente(e);
   }
 };
 

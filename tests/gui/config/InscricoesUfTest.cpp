@@ -24,7 +24,8 @@ class InscricoesUfTest : public QObject {
 
   // Removes every registration, straight through the data module.
   void Limpar() {
-    while (!Dm().fdEmitenteUf()->Vazio()) Dm().ExcluirEmitenteUf(Dm().fdEmitenteUf()->Linha(0).Id);
+    while (!Dm().Emitentes().InscricoesUf()->Vazio())
+      Dm().Emitentes().ExcluirEmitenteUf(Dm().Emitentes().InscricoesUf()->Linha(0).Id);
   }
   void Preencher(TfrmConfig& w, const QString& emitente, const QString& uf, const QString& ie,
                  double produto = 0, double receita = 0) {
@@ -37,12 +38,12 @@ class InscricoesUfTest : public QObject {
   }
   // The grid row of a registration (reading the database back may reorder the list).
   int Linha(int id) {
-    return *Dm().fdEmitenteUf()->Procurar([id](const TEmitenteUf& e) { return e.Id == id; });
+    return *Dm().Emitentes().InscricoesUf()->Procurar([id](const TEmitenteUf& e) { return e.Id == id; });
   }
   // The registrations as stored in the database, by ID.
   std::vector<TEmitenteUf> DoBanco() {
-    Dm().AbrirEmitenteUf();
-    auto linhas = Dm().fdEmitenteUf()->Linhas();
+    Dm().Emitentes().AbrirEmitenteUf();
+    auto linhas = Dm().Emitentes().InscricoesUf()->Linhas();
     std::sort(linhas.begin(), linhas.end(), [](const auto& a, const auto& b) { return a.Id < b.Id; });
     return linhas;
   }
@@ -113,7 +114,7 @@ class InscricoesUfTest : public QObject {
   void inserirGravaNaHora() {
     const zelt::TDateTime agora = zelt::TDateTime::EncodeDateTime(2025, 3, 4, 10, 11, 12);
     zelt::Clock::SetFixed(agora);
-    Dm().GravarEmitenteUf({7, 2, "RJ", "IE7", {}, {}, 1, 1});  // the next ID follows the largest
+    Dm().Emitentes().GravarEmitenteUf({7, 2, "RJ", "IE7", {}, {}, 1, 1});  // the next ID follows the largest
     TfrmConfig w(Dm(), Dialogos());
     Preencher(w, "ALFA COMERCIO LTDA", "SP", "110042490114", 12.7, 3.99);
     Controle<QPushButton>(&w, "btInserir")->click();
@@ -154,11 +155,11 @@ class InscricoesUfTest : public QObject {
   }
 
   void excluirPedeConfirmacao() {
-    Dm().GravarEmitenteUf({1, 1, "GO", "GO-1", {}, {}, {}, {}});
-    Dm().GravarEmitenteUf({2, 2, "MT", "MT-2", {}, {}, {}, {}});
+    Dm().Emitentes().GravarEmitenteUf({1, 1, "GO", "GO-1", {}, {}, {}, {}});
+    Dm().Emitentes().GravarEmitenteUf({2, 2, "MT", "MT-2", {}, {}, {}, {}});
     TfrmConfig w(Dm(), Dialogos());
     w.TabInscricoes()->dbgInscUfDest()->selectRow(Linha(2));
-    QCOMPARE(Dm().fdEmitenteUf()->Atual(), Linha(2));
+    QCOMPARE(Dm().Emitentes().InscricoesUf()->Atual(), Linha(2));
     Dialogos().SetNextAnswer(QStringLiteral("nao"));
     Controle<QPushButton>(&w, "btExcluir")->click();
     QCOMPARE(Dialogos().Textos("confirmacao"), QStringList{"Confirma exclusão da inscrição MT-2 ?"});
@@ -173,17 +174,18 @@ class InscricoesUfTest : public QObject {
   }
 
   void gradeEditadaNoLugarGravaAoSair() {
-    Dm().GravarEmitenteUf({1, 1, "GO", "GO-1", {}, {}, 5, {}});
-    Dm().GravarEmitenteUf({2, 2, "MT", "MT-2", {}, {}, {}, {}});
+    Dm().Emitentes().GravarEmitenteUf({1, 1, "GO", "GO-1", {}, {}, 5, {}});
+    Dm().Emitentes().GravarEmitenteUf({2, 2, "MT", "MT-2", {}, {}, {}, {}});
     TfrmConfig w(Dm(), Dialogos());
     w.show();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QTableView* grade = w.TabInscricoes()->dbgInscUfDest();
     QAbstractItemModel* m = grade->model();
-    const int ie = Dm().fdEmitenteUf()->Coluna("INSC_ESTADUAL"),
-              prod = Dm().fdEmitenteUf()->Coluna("COD_PRODUTO"), uf = Dm().fdEmitenteUf()->Coluna("UF"),
-              receita = Dm().fdEmitenteUf()->Coluna("COD_DET_RECEITA");
+    const int ie = Dm().Emitentes().InscricoesUf()->Coluna("INSC_ESTADUAL"),
+              prod = Dm().Emitentes().InscricoesUf()->Coluna("COD_PRODUTO"),
+              uf = Dm().Emitentes().InscricoesUf()->Coluna("UF"),
+              receita = Dm().Emitentes().InscricoesUf()->Coluna("COD_DET_RECEITA");
     QVERIFY(!(m->flags(m->index(Linha(1), uf)) & Qt::ItemIsEditable));
     QVERIFY(m->flags(m->index(Linha(1), ie)) & Qt::ItemIsEditable);
     QVERIFY(!m->setData(m->index(Linha(1), prod), "doze"));          // not a whole number
@@ -210,16 +212,16 @@ class InscricoesUfTest : public QObject {
   }
 
   void moverDeLinhaGrava() {
-    Dm().GravarEmitenteUf({1, 1, "GO", "GO-1", {}, {}, {}, {}});
-    Dm().GravarEmitenteUf({2, 2, "MT", "MT-2", {}, {}, {}, {}});
+    Dm().Emitentes().GravarEmitenteUf({1, 1, "GO", "GO-1", {}, {}, {}, {}});
+    Dm().Emitentes().GravarEmitenteUf({2, 2, "MT", "MT-2", {}, {}, {}, {}});
     TfrmConfig w(Dm(), Dialogos());
     QTableView* grade = w.TabInscricoes()->dbgInscUfDest();
-    const int ie = Dm().fdEmitenteUf()->Coluna("INSC_ESTADUAL");
+    const int ie = Dm().Emitentes().InscricoesUf()->Coluna("INSC_ESTADUAL");
     grade->setCurrentIndex(grade->model()->index(0, ie));
     QVERIFY(grade->model()->setData(grade->model()->index(0, ie), "GO-2"));
     grade->setCurrentIndex(grade->model()->index(1, ie));
     QCOMPARE(grade->currentIndex().row(), 1);
-    QCOMPARE(Dm().fdEmitenteUf()->Atual(), 1);
+    QCOMPARE(Dm().Emitentes().InscricoesUf()->Atual(), 1);
     QCOMPARE(DoBanco()[0].InscEstadual, QStringLiteral("GO-2"));
   }
 };

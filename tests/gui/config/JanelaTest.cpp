@@ -167,16 +167,16 @@ class JanelaTest : public QObject {
       Controle<QPushButton>(&w, "btOK")->click();
       QCOMPARE(w.result(), int(QDialog::Accepted));
     }
-    QCOMPARE(Dm().getParam(grupo, chave, QStringLiteral("<ausente>")), gravado);
+    QCOMPARE(Dm().Parametros().Ler(grupo, chave, QStringLiteral("<ausente>")), gravado);
     TfrmConfig w(Dm(), FBase->dialogos);
     QCOMPARE(mostrado(w), valor);
     QVERIFY(FBase->dialogos.mensagens.empty());
   }
 
   void ufGravadaEmMinusculasEAmbienteForaDaLista() {
-    Dm().GravarParam("WebService", "UF", "rs");
-    Dm().GravarParam("WebService", "Ambiente", "7");
-    Dm().GravarParam("Certificado", "SSLLib", "99");
+    Dm().Parametros().Gravar("WebService", "UF", "rs");
+    Dm().Parametros().Gravar("WebService", "Ambiente", "7");
+    Dm().Parametros().Gravar("Certificado", "SSLLib", "99");
     {
       TfrmConfig w(Dm(), FBase->dialogos);
       QCOMPARE(Controle<QComboBox>(&w, "cbUF")->currentText(), QStringLiteral("RS"));
@@ -187,16 +187,16 @@ class JanelaTest : public QObject {
       Controle<QComboBox>(&w, "cbSSLLib")->setCurrentText(QStringLiteral("libWinCrypt"));
       Controle<QPushButton>(&w, "btOK")->click();
     }
-    QCOMPARE(Dm().getParam("WebService", "UF", ""), QStringLiteral("RS"));
-    QCOMPARE(Dm().getParam("WebService", "Ambiente", ""), QStringLiteral("1"));
-    QCOMPARE(Dm().getParam("Certificado", "SSLLib", ""), QStringLiteral("4"));
+    QCOMPARE(Dm().Parametros().Ler("WebService", "UF", ""), QStringLiteral("RS"));
+    QCOMPARE(Dm().Parametros().Ler("WebService", "Ambiente", ""), QStringLiteral("1"));
+    QCOMPARE(Dm().Parametros().Ler("Certificado", "SSLLib", ""), QStringLiteral("4"));
   }
 
   // Only the libraries that work are offered; a stored removed choice shows
   // as the working default and is stored as that on "OK".
   void bibliotecasSoAsQueFuncionam() {
-    const QString antes = Dm().getParam("Certificado", "CryptLib", "");
-    Dm().GravarParam("Certificado", "CryptLib", "2");  // cryCapicom
+    const QString antes = Dm().Parametros().Ler("Certificado", "CryptLib", "");
+    Dm().Parametros().Gravar("Certificado", "CryptLib", "2");  // cryCapicom
     {
       TfrmConfig w(Dm(), FBase->dialogos);
       auto itens = [&](const char* nome) { return Itens(w, nome); };
@@ -206,13 +206,13 @@ class JanelaTest : public QObject {
       QCOMPARE(Controle<QComboBox>(&w, "cbCryptLib")->currentText(), QStringLiteral("cryWinCrypt"));
       Controle<QPushButton>(&w, "btOK")->click();
     }
-    QCOMPARE(Dm().getParam("Certificado", "CryptLib", ""), QStringLiteral("3"));
-    Dm().GravarParam("Certificado", "CryptLib", antes);
+    QCOMPARE(Dm().Parametros().Ler("Certificado", "CryptLib", ""), QStringLiteral("3"));
+    Dm().Parametros().Gravar("Certificado", "CryptLib", antes);
   }
 
   void desistirNaoGravaMasInscricaoFica() {
     FBase->Emitente(501, "EMITENTE DESISTIR", "11222333000181");
-    const QString caminhoAntes = Dm().getParam("Certificado", "Caminho", "");
+    const QString caminhoAntes = Dm().Parametros().Ler("Certificado", "Caminho", "");
     {
       TfrmConfig w(Dm(), FBase->dialogos);
       Controle<QLineEdit>(&w, "edCaminho")->setText("/outro/caminho.pfx");
@@ -224,10 +224,10 @@ class JanelaTest : public QObject {
       Controle<QPushButton>(&w, "btDesistir")->click();
       QCOMPARE(w.result(), int(QDialog::Rejected));
     }
-    QCOMPARE(Dm().getParam("Certificado", "Caminho", ""), caminhoAntes);
-    QVERIFY(Dm().getParam("WebService", "UF", "") != QStringLiteral("AC"));
-    Dm().AbrirEmitenteUf();  // read back from the database
-    QCOMPARE(Dm().getInscEstadualEmitenteUf(501, "BA"), QStringLiteral("777"));
+    QCOMPARE(Dm().Parametros().Ler("Certificado", "Caminho", ""), caminhoAntes);
+    QVERIFY(Dm().Parametros().Ler("WebService", "UF", "") != QStringLiteral("AC"));
+    Dm().Emitentes().AbrirEmitenteUf();  // read back from the database
+    QCOMPARE(Dm().Emitentes().getInscEstadualEmitenteUf(501, "BA"), QStringLiteral("777"));
   }
 
   void erroDoBancoAoGravarMantemJanela() {
@@ -295,9 +295,9 @@ class JanelaTest : public QObject {
     FBase->Emitente(601, "COMERCIAL EXEMPLO LTDA", "11222333000181");
     TInscricoesUf(Dm()).InserirInscricao({601, "SP", "123456789", 10, 20});
     const auto cert = CriarPfx(FBase->inst.Dir(), 10, FBase->inst.Dir() + "/certificados/AC");
-    Dm().GravarParam("Certificado", "Caminho", cert.Caminho);
-    Dm().GravarParam("Certificado", "Senha", cert.Senha);
-    Dm().GravarParam("Certificado", "NumSerie", "");
+    Dm().Parametros().Gravar("Certificado", "Caminho", cert.Caminho);
+    Dm().Parametros().Gravar("Certificado", "Senha", cert.Senha);
+    Dm().Parametros().Gravar("Certificado", "NumSerie", "");
     TfrmConfig w(Dm(), FBase->dialogos);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));

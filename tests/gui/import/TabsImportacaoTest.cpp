@@ -101,8 +101,8 @@ class TabsImportacaoTest : public QObject {
     FDialogos.SetNextAnswer(FPasta.path());
     QTest::mouseClick(tab()->btDirArq, Qt::LeftButton);
     QCOMPARE(tab()->edDirArq->text(), FPasta.path());
-    QCOMPARE(FInicio.dm->getParam("Geral", "DirArqXml", ""), FPasta.path());
-    QSqlQuery q(FInicio.dm->Conexao());
+    QCOMPARE(FInicio.dm->Parametros().Ler("Geral", "DirArqXml", ""), FPasta.path());
+    QSqlQuery q(FInicio.dm->Banco().Conexao());
     q.exec("update PARAM set VALOR = 'sentinela' where GRUPO = 'Geral' and PARAM = 'DirArqXml'");
     FDialogos.SetNextAnswer(FPasta.path());  // the same folder again: nothing written
     QTest::mouseClick(tab()->btDirArq, Qt::LeftButton);
@@ -214,7 +214,7 @@ class TabsImportacaoTest : public QObject {
       for (const QString& uf : ufs) g->cbUfs->Marcar(uf, true);
       QTest::mouseClick(g->btAbrirNotas, Qt::LeftButton);
       QCOMPARE(FDialogos.Textos("aviso"), QStringList{sp});
-      QCOMPARE(FInicio.dm->fdNotas()->rowCount(), 0);
+      QCOMPARE(FInicio.dm->Notas().Lista()->rowCount(), 0);
     }
     // SP alone is allowed, but the issuer is in SP: nothing to list.
     FDialogos.mensagens.clear();
@@ -242,18 +242,19 @@ class TabsImportacaoTest : public QObject {
     QCOMPARE(FDialogos.Textos("aviso"), QStringList{"Selecione as Notas Fiscais para geração do Lote."});
     QCOMPARE(envio.count(), 0);
     QTableView* grade = g->dbgNotas;
-    const int colUf = FInicio.dm->fdNotas()->Coluna("DEST_UF");
+    const int colUf = FInicio.dm->Notas().Lista()->Coluna("DEST_UF");
     QTest::mouseClick(grade->viewport(), Qt::LeftButton, {},
                       grade->visualRect(grade->model()->index(1, colUf)).center());
-    QVERIFY(FInicio.dm->fdNotas()->Selec(1));
+    QVERIFY(FInicio.dm->Notas().Lista()->Selec(1));
     QTest::mouseClick(g->btEnviarLote, Qt::LeftButton);
     QCOMPARE(envio.count(), 1);
 
     // Header click sorts by that column.
-    const int colNum = FInicio.dm->fdNotas()->Coluna("NUMERO_NF");
+    const int colNum = FInicio.dm->Notas().Lista()->Coluna("NUMERO_NF");
     g->dbgNotasTitleClick(colNum);
-    for (int i = 1; i < FInicio.dm->fdNotas()->rowCount(); ++i)
-      QVERIFY(FInicio.dm->fdNotas()->Linha(i - 1).NumeroNf <= FInicio.dm->fdNotas()->Linha(i).NumeroNf);
+    for (int i = 1; i < FInicio.dm->Notas().Lista()->rowCount(); ++i)
+      QVERIFY(FInicio.dm->Notas().Lista()->Linha(i - 1).NumeroNf <=
+              FInicio.dm->Notas().Lista()->Linha(i).NumeroNf);
     QTest::mouseClick(grade->viewport(), Qt::LeftButton, {},
                       grade->visualRect(grade->model()->index(0, colUf)).center());
     QTest::mouseClick(grade->viewport(), Qt::LeftButton, {},

@@ -106,7 +106,7 @@ class LotesJanelaTest : public QObject {
   TabGeracaoGuia& Geracao() { return *Janela().TabGeracao(); }
 
   QVariant Valor(const QString& sql) {
-    QSqlQuery q(Dm().Conexao());
+    QSqlQuery q(Dm().Banco().Conexao());
     q.exec(sql);
     return q.next() ? q.value(0) : QVariant();
   }
@@ -156,7 +156,7 @@ class LotesJanelaTest : public QObject {
     g.edDtEmisIni->setDate(QDate::currentDate());
     g.edDtEmisFim->setDate(QDate::currentDate());
     QTest::mouseClick(g.btAbrirNotas, Qt::LeftButton);
-    TNotasModel& notas = *Dm().fdNotas();
+    TNotasModel& notas = *Dm().Notas().Lista();
     QVERIFY(notas.rowCount() > 0);
     const int coluna = notas.Coluna(QStringLiteral("NUMERO_NF"));
     for (int i = 0; i < notas.rowCount(); ++i) {
@@ -164,7 +164,7 @@ class LotesJanelaTest : public QObject {
       g.dbgNotas->scrollTo(celula);
       QTest::mouseClick(g.dbgNotas->viewport(), Qt::LeftButton, {}, g.dbgNotas->visualRect(celula).center());
     }
-    QCOMPARE(Dm().QtdeNotasSelec(), notas.rowCount());
+    QCOMPARE(Dm().Notas().QtdeNotasSelec(), notas.rowCount());
   }
 
   void AbrirLotes() {
@@ -200,10 +200,10 @@ class LotesJanelaTest : public QObject {
 
     inicio = Iniciar(inst->Dir(), *dialogos);
     QVERIFY(inicio.janela);
-    Dm().GravarParam("Certificado", "Caminho", QString::fromStdString(pfx.string()));
-    Dm().GravarParam("Certificado", "Senha", kSenha);
-    Dm().GravarParam("WebService", "Tentativas", "1");
-    Dm().GravarParam("WebService", "Aguardar", "0");
+    Dm().Parametros().Gravar("Certificado", "Caminho", QString::fromStdString(pfx.string()));
+    Dm().Parametros().Gravar("Certificado", "Senha", kSenha);
+    Dm().Parametros().Gravar("WebService", "Tentativas", "1");
+    Dm().Parametros().Gravar("WebService", "Aguardar", "0");
     // The waits between result queries take a moment on the engine's thread, so
     // the window is seen turning meanwhile.
     Janela().GNRE().OnAguardar = [](uint32_t) { QThread::msleep(150); };
@@ -230,11 +230,11 @@ class LotesJanelaTest : public QObject {
     portal->DefinirGuias({{"0", "2026000000000017", "0000012301"}, {"1", "", "0000012401"}});
     AbrirLotes();
     AbrirEMarcarNotas();
-    QCOMPARE(Dm().QtdeNotasSelec(), 2);  // the other issuer's note is not listed
+    QCOMPARE(Dm().Notas().QtdeNotasSelec(), 2);  // the other issuer's note is not listed
 
     // The receipt is recorded before the first result query.
     int consultasAoGravar = -1;
-    connect(Dm().fdLoteEnvio(), &QAbstractItemModel::rowsInserted, this, [&] {
+    connect(Dm().Lotes().Lista(), &QAbstractItemModel::rowsInserted, this, [&] {
       if (consultasAoGravar < 0)
         consultasAoGravar = int(portal->Recebidas(TPortalGNREFalso::kCaminhoResultado).size());
     });
@@ -286,7 +286,7 @@ class LotesJanelaTest : public QObject {
     QCOMPARE(Janela().Paginas()->currentWidget(), static_cast<QWidget*>(&Lotes()));
     QVERIFY(Geracao().btEnviarLote->isEnabled());
     QVERIFY(!QGuiApplication::overrideCursor());
-    QCOMPARE(Dm().QtdeNotasSelec(), 0);  // the notes reopened, nothing marked
+    QCOMPARE(Dm().Notas().QtdeNotasSelec(), 0);  // the notes reopened, nothing marked
     QVERIFY(Lotes().isEnabled());
     QVERIFY(LinhasLog().contains("Num. Recibo: 2600000000077"));
     QVERIFY(inst->LinhasLog().filter("Recibo: 2600000000077").size() > 0);  // engine lines reach the log file
@@ -318,14 +318,14 @@ class LotesJanelaTest : public QObject {
     QCOMPARE(Janela().GNRE().GuiasRetorno().Count(), size_t(1));
 
     // The lot list moving empties the returned guides.
-    Dm().fdLoteEnvio()->Fechar();
+    Dm().Lotes().Lista()->Fechar();
     QCOMPARE(guias.rowCount(), 0);
     QVERIFY(Lotes().DBMemo1->toPlainText().isEmpty());
   }
 
   void envioSemRespostaPerguntaAntesDeIrDeNovo() {
     ImportarNotas({"123"});
-    Dm().GravarParam("WebService", "TimeOut", 1000);
+    Dm().Parametros().Gravar("WebService", "TimeOut", 1000);
     portal->DefinirTempoRecepcao(3000);  // takes the lot, then stalls
     AbrirEMarcarNotas();
     QTest::mouseClick(Geracao().btEnviarLote, Qt::LeftButton);
@@ -380,7 +380,7 @@ class LotesJanelaTest : public QObject {
     ie.IdEmitente = IdEmitente;
     ie.Uf = "MG";
     ie.InscEstadual = "ISENTO";
-    Dm().GravarEmitenteUf(ie);
+    Dm().Emitentes().GravarEmitenteUf(ie);
     AbrirEMarcarNotas();
     QTest::mouseClick(Geracao().btEnviarLote, Qt::LeftButton);
     QCOMPARE(portal->QuantidadeRecebida(), size_t(0));
@@ -406,7 +406,7 @@ class LotesJanelaTest : public QObject {
 
     portal->DefinirResultados({402});
     AbrirLotes();
-    QCOMPARE(Dm().fdLoteEnvio()->rowCount(), 1);
+    QCOMPARE(Dm().Lotes().Lista()->rowCount(), 1);
     QTest::mouseClick(Lotes().btConsLote, Qt::LeftButton);
     QVERIFY(dialogos->Textos("erro").isEmpty());
     QCOMPARE(Valor("select STATUS || '/' || COD_RETORNO from LOTE_ENVIO").toString(), QString("1/402"));
@@ -424,12 +424,12 @@ class LotesJanelaTest : public QObject {
     // Another row picked in the lot grid empties the returned guides; "Resultado do
     // processamento" works on the row picked.
     QDateTime data = QDateTime::currentDateTime();
-    Dm().GravarLoteEnvio(data, Dm().getCodAmbiente(), "100", "2600000000099");
+    Dm().Lotes().GravarLoteEnvio(data, Dm().Parametros().CodAmbiente(), "100", "2600000000099");
     AbrirLotes();
     QTableView* lotes = Lotes().dbgLoteEnvio;
     const auto clicarLote = [&](const QString& recibo) {
       const int linha =
-          *Dm().fdLoteEnvio()->Procurar([&](const TLoteEnvio& l) { return l.NumRecibo == recibo; });
+          *Dm().Lotes().Lista()->Procurar([&](const TLoteEnvio& l) { return l.NumRecibo == recibo; });
       const QModelIndex celula = lotes->model()->index(linha, 1);
       QTest::mouseClick(lotes->viewport(), Qt::LeftButton, {}, lotes->visualRect(celula).center());
     };
@@ -454,7 +454,7 @@ class LotesJanelaTest : public QObject {
       r.Corpo = "{}";
       return r;
     });
-    Dm().GravarParam("Servicos", "UrlDareHomologacao", QString::fromStdString(dare.Url("/")));
+    Dm().Parametros().Gravar("Servicos", "UrlDareHomologacao", QString::fromStdString(dare.Url("/")));
     ImportarNotas({"500"}, kCnpj, "SP", "MG");
     AbrirEMarcarNotas("SP");
     QTest::mouseClick(Geracao().btEnviarLote, Qt::LeftButton);
@@ -479,7 +479,7 @@ class LotesJanelaTest : public QObject {
     QCOMPARE(portal->QuantidadeRecebida(), size_t(0));
 
     QDateTime data = QDateTime::currentDateTime();
-    Dm().GravarLoteEnvio(data, Dm().getCodAmbiente(), "100", "2600000000055");
+    Dm().Lotes().GravarLoteEnvio(data, Dm().Parametros().CodAmbiente(), "100", "2600000000055");
     AbrirLotes();
     QTest::mouseClick(Lotes().btProcXmlRes, Qt::LeftButton);
     QCOMPARE(dialogos->Textos("aviso").last(), QString("Lote sem retorno processado."));
@@ -488,13 +488,14 @@ class LotesJanelaTest : public QObject {
   void loteDareSPMostraAsNotasSemConsultarOPortal() {
     ImportarNotas({"300", "301"});
     QDateTime data = QDateTime::currentDateTime();
-    const int id = Dm().GravarLoteEnvio(data, Dm().getCodAmbiente(), "DARE-SP", "DARE-0001");
-    Dm().GravarLoteRet(id, "200", QString(), QStringLiteral("{}"), QString());
-    QSqlQuery q(Dm().Conexao());
+    const int id =
+        Dm().Lotes().GravarLoteEnvio(data, Dm().Parametros().CodAmbiente(), "DARE-SP", "DARE-0001");
+    Dm().Lotes().GravarLoteRet(id, "200", QString(), QStringLiteral("{}"), QString());
+    QSqlQuery q(Dm().Banco().Conexao());
     QVERIFY(q.exec(QString("update NOTAS set ID_LOTE = %1, SITUACAO_GUIA = '0'").arg(id)));
     AbrirLotes();
     for (QPushButton* bt : {Lotes().btConsLote, Lotes().btProcXmlRes}) {
-      Dm().fdLoteEnvio()->SetAtual(0);
+      Dm().Lotes().Lista()->SetAtual(0);
       QTest::mouseClick(bt, Qt::LeftButton);
       const TGuiasRetModel& guias = Janela().GuiasRet();
       QCOMPARE(guias.rowCount(), 2);

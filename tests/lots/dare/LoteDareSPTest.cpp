@@ -45,14 +45,15 @@ class LoteDareSPTest : public ::testing::Test {
 
     dm = std::make_unique<TdmPrinc>(inst.Dir(), dialogos);
     dm->DataModuleCreate();
-    dm->GravarParam("Servicos", "UrlDareHomologacao", QString::fromStdString(servidor->Url("/dare-icms")));
+    dm->Parametros().Gravar("Servicos", "UrlDareHomologacao",
+                            QString::fromStdString(servidor->Url("/dare-icms")));
 
     TEmitente e;
     e.Id = 1;
     e.Nome = "Comércio Teste Ltda";
     e.CnpjCpf = "11222333000181";
     e.Uf = "MG";
-    dm->GravarEmitente(e);
+    dm->Emitentes().GravarEmitente(e);
     for (int i = 0; i < 3; ++i) {
       TNota n;
       n.Id = i + 1;
@@ -65,12 +66,12 @@ class LoteDareSPTest : public ::testing::Test {
       n.DestUf = "SP";
       n.ValorIcmsUfDest = zelt::Currency::FromRaw(105000);
       n.ValorFcp = zelt::Currency::FromRaw(21000);
-      dm->GravarNota(n);
+      dm->Notas().GravarNota(n);
     }
-    dm->PesqNotasEmissao(QDate(2024, 3, 1), QDate(2024, 3, 31), 1, "SP", false, false);
-    ASSERT_EQ(dm->fdNotas()->rowCount(), 3);
-    dm->fdNotas()->SetSelec(0, true);
-    dm->fdNotas()->SetSelec(2, true);
+    dm->Notas().PesqNotasEmissao(QDate(2024, 3, 1), QDate(2024, 3, 31), 1, "SP", false, false);
+    ASSERT_EQ(dm->Notas().Lista()->rowCount(), 3);
+    dm->Notas().Lista()->SetSelec(0, true);
+    dm->Notas().Lista()->SetSelec(2, true);
 
     emitente.Id = 1;
     emitente.CNPJ_CPF = "11222333000181";
@@ -86,7 +87,7 @@ class LoteDareSPTest : public ::testing::Test {
   }
 
   QString Situacao(int id) {
-    QSqlQuery q(dm->Conexao());
+    QSqlQuery q(dm->Banco().Conexao());
     q.prepare("select SITUACAO_GUIA, ID_LOTE from NOTAS where ID = ?");
     q.addBindValue(id);
     q.exec();
@@ -94,7 +95,7 @@ class LoteDareSPTest : public ::testing::Test {
     return q.value(0).toString() + "/" + q.value(1).toString();
   }
   int Contar(const QString& tabela) {
-    QSqlQuery q("select count(*) from " + tabela, dm->Conexao());
+    QSqlQuery q("select count(*) from " + tabela, dm->Banco().Conexao());
     q.next();
     return q.value(0).toInt();
   }
@@ -136,7 +137,7 @@ TEST_F(LoteDareSPTest, LoteAceitoGravaLoteItensSituacoesPdfsEResumo) {
   EXPECT_EQ(Situacao(2), "/0");
   EXPECT_EQ(Situacao(3), QString("0/%1").arg(id));
   EXPECT_EQ(Contar("LOTE_ENVIO_ITENS"), 2);
-  EXPECT_EQ(dm->AbrirLoteRetPdf(id).size(), 2u);
+  EXPECT_EQ(dm->Lotes().AbrirLoteRetPdf(id).size(), 2u);
   EXPECT_TRUE(QFile::exists(inst.Dir() + QString("/ArqPDFDareSP/Lote_%1/Lote_%1_2.pdf").arg(id)));
 
   QFile resumo(inst.Dir() + QString("/GNRE/202403/GNRE/%1-pro-rec.json").arg(id));
@@ -150,7 +151,7 @@ TEST_F(LoteDareSPTest, LoteAceitoGravaLoteItensSituacoesPdfsEResumo) {
   EXPECT_TRUE(texto.endsWith("\r\n"));
 
   // The receipt numbers count up: the next DARE lot gets receipt 2.
-  EXPECT_EQ(dm->getNumReciboDareSP(), "2");
+  EXPECT_EQ(dm->Lotes().getNumReciboDareSP(), "2");
 
   // The lot's notes for the returned-guides grid.
   auto guias = lote->ExibirGuiasDareSP(id);
@@ -214,6 +215,6 @@ TEST_F(LoteDareSPTest, EntradaZipForaDaPastaERecusadaEOLoteGravado) {
   EXPECT_TRUE(
       log.contains("Arquivo \"../../../fora.pdf\" do ZIP do Lote Dare SP recusado: o nome aponta para fora "
                    "da pasta do lote."));
-  EXPECT_EQ(dm->AbrirLoteRetPdf(id).size(), 1u);
+  EXPECT_EQ(dm->Lotes().AbrirLoteRetPdf(id).size(), 1u);
   EXPECT_FALSE(QFile::exists(inst.Dir() + "/fora.pdf"));
 }
