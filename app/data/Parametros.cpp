@@ -89,4 +89,14 @@ TConfigServicos TParametros::Servicos() const {
           LerOpcional(g, QStringLiteral("ApiKeyDareHomologacao"))};
 }
 
+TConfigRegrasUF TParametros::RegrasUF() const {
+  const QString g = QStringLiteral("RegrasUF");
+  const TConfigRegrasUF padrao;
+  TConfigRegrasUF c;
+  c.Verificar = LerBool(g, QStringLiteral("Verificar"), padrao.Verificar);
+  c.ValidadeHoras = LerInt(g, QStringLiteral("ValidadeHoras"), padrao.ValidadeHoras);
+  if (c.ValidadeHoras <= 0) c.ValidadeHoras = padrao.ValidadeHoras;
+  return c;
+}
+
 }  // namespace quarvo

@@ -28,6 +28,12 @@ struct TConfigServicos {
   std::optional<QString> ApiKeyDareHomologacao;
 };
 
+// The check of a lot against the rules the UFs publish (group "RegrasUF").
+struct TConfigRegrasUF {
+  bool Verificar = true;   // check the composed guides before sending
+  int ValidadeHoras = 24;  // a kept copy older than this is fetched again
+};
+
 class TParametros {
  public:
   // `conexao` gives the open connection.
@@ -51,6 +57,7 @@ class TParametros {
   // Typed settings, read from the table as it stands.
   TConfigCertificado Certificado() const;
   TConfigServicos Servicos() const;
+  TConfigRegrasUF RegrasUF() const;
 
  private:
   std::function<QSqlDatabase()> FConexao;

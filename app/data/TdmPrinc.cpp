@@ -11,6 +11,7 @@
 #include "ArmazemEmitentes.h"
 #include "ArmazemLotes.h"
 #include "ArmazemNotas.h"
+#include "ArmazemRegrasUF.h"
 #include "BancoDados.h"
 #include "Parametros.h"
 #include "TListasModel.h"
@@ -41,7 +42,8 @@ TdmPrinc::TdmPrinc(TPastas pastas, IDialogService& dialogos)
       FEmitentes(std::make_unique<TArmazemEmitentes>([this] { return Conexao(); })),
       FLotes(std::make_unique<TArmazemLotes>([this] { return Conexao(); },
                                              [this](const QString& gen) { return getNewGenerator(gen); })),
-      FTentativas(std::make_unique<TTentativasEnvio>([this] { return Conexao(); })) {}
+      FTentativas(std::make_unique<TTentativasEnvio>([this] { return Conexao(); })),
+      FRegrasUF(std::make_unique<TArmazemRegrasUF>([this] { return Conexao(); })) {}
 
 TdmPrinc::~TdmPrinc() = default;
 

@@ -22,6 +22,7 @@ class IDialogService;
 class TArmazemEmitentes;
 class TArmazemLotes;
 class TArmazemNotas;
+class TArmazemRegrasUF;
 class TTentativasEnvio;
 class TBancoDados;
 class TParametros;
@@ -182,6 +183,8 @@ class TdmPrinc {
   TTentativasEnvio& Tentativas() const { return *FTentativas; }
   // Attempts a previous run left "enviando" become "em-duvida" (one log line when any).
   void MarcarEnviosInterrompidos();
+  // The rules each UF publishes, as last fetched.
+  TArmazemRegrasUF& RegrasUF() const { return *FRegrasUF; }
 
   const TPastas& Pastas() const { return FPastas; }
   const QString& NomeArqLog() const { return FNomeArqLog; }
@@ -208,6 +211,7 @@ class TdmPrinc {
   std::unique_ptr<TArmazemEmitentes> FEmitentes;
   std::unique_ptr<TArmazemLotes> FLotes;
   std::unique_ptr<TTentativasEnvio> FTentativas;
+  std::unique_ptr<TArmazemRegrasUF> FRegrasUF;
 };
 
 }  // namespace quarvo
