@@ -40,6 +40,12 @@ const TAjuda kAjudas[] = {
     {"guias", "guias LOTE --pdf ARQUIVO",
      "Grava em ARQUIVO as guias do lote: as guias GNRE processadas com sucesso, num só PDF, ou os\n"
      "PDFs do lote DARE-SP (com mais de um, ARQUIVO_1.pdf, ARQUIVO_2.pdf, ...)."},
+    {"regras", "regras [--atualizar] [--ufs RJ,MG] [--json]",
+     "Mostra as regras que cada UF publica no portal (consulta da configuração da UF) guardadas no\n"
+     "banco, com a data da consulta, e onde diferem da tabela do programa. Com --atualizar, consulta\n"
+     "o portal de novo antes (as UFs de --ufs ou as das notas importadas); uma consulta que falha\n"
+     "mantém a cópia guardada e dá o código de saída 3. --json escreve, por UF e receita, as listas\n"
+     "da UF e as da tabela do programa."},
     {"certificados",
      "certificados importar ARQUIVO.pfx [--senha-arquivo F]\n"
      "       certificados listar [--json]\n"

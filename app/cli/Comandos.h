@@ -23,6 +23,8 @@ int ComandoConsultar(const TArgumentos& a, TSessaoCli& s);
 // "tentativas": the send attempts in doubt, and marking one as never having reached the portal.
 int ComandoTentativas(const TArgumentos& a, TSessaoCli& s);
 int ComandoGuias(const TArgumentos& a, TSessaoCli& s);
+// "regras": the rules the UFs publish, fetched again with --atualizar, set beside the program's table.
+int ComandoRegras(const TArgumentos& a, TSessaoCli& s);
 int ComandoCertificadosImportar(const TArgumentos& a, TSessaoCli& s);
 int ComandoCertificadosListar(const TArgumentos& a, TSessaoCli& s);
 int ComandoCertificadosUsar(const TArgumentos& a, TSessaoCli& s);

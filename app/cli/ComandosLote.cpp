@@ -58,6 +58,15 @@ QJsonObject GuiaJson(const QString& numero, const QString& serie, const QString&
   return g;
 }
 
+QJsonObject NotaJson(const TNota& n) {
+  QJsonObject o;
+  o[QStringLiteral("id")] = n.Id;
+  o[QStringLiteral("numero")] = n.NumeroNf;
+  o[QStringLiteral("serie")] = n.SerieNf;
+  o[QStringLiteral("uf")] = n.DestUf;
+  return o;
+}
+
 // Receipt, result and returned guides of a GNRE lot as processed last.
 TRelatoLote RelatarLoteGNRE(TSessaoCli& s, int id, bool json) {
   TdmPrinc& dm = s.Dm();
@@ -231,6 +240,13 @@ int ComandoEnviar(const TArgumentos& a, TSessaoCli& s) {
       retidas += int(envio.Retidas.size());
       relato.Codigo = std::max(relato.Codigo, int(csRecusa));
     }
+    if (!envio.ForaDasRegras.empty()) {
+      // Guides that broke a rule of their UF: not sent, the notes free for another lot.
+      QJsonArray lista;
+      for (const TNota& n : dm.Notas().NotasPorId(envio.ForaDasRegras)) lista.append(NotaJson(n));
+      relato.Json[QStringLiteral("notasForaDasRegras")] = lista;
+      relato.Codigo = std::max(relato.Codigo, int(csRecusa));
+    }
     relato.Json[QStringLiteral("codigoSaida")] = relato.Codigo;
     lotes.append(relato.Json);
     codigo = std::max(codigo, relato.Codigo);
@@ -275,14 +291,7 @@ int ComandoTentativas(const TArgumentos& a, TSessaoCli& s) {
       o[QStringLiteral("estacao")] = t.Estacao;
       o[QStringLiteral("observacao")] = t.Obs;
       QJsonArray notas;
-      for (const TNota& n : s.Dm().Notas().NotasPorId(t.Notas)) {
-        QJsonObject nota;
-        nota[QStringLiteral("id")] = n.Id;
-        nota[QStringLiteral("numero")] = n.NumeroNf;
-        nota[QStringLiteral("serie")] = n.SerieNf;
-        nota[QStringLiteral("uf")] = n.DestUf;
-        notas.append(nota);
-      }
+      for (const TNota& n : s.Dm().Notas().NotasPorId(t.Notas)) notas.append(NotaJson(n));
       o[QStringLiteral("notas")] = notas;
       itens.append(o);
     }

@@ -68,6 +68,8 @@ const TParametroConhecido kParametros[] = {
     {"Servicos", "UrlDareHomologacao", Texto},
     {"Servicos", "ApiKeyDareProducao", Texto},
     {"Servicos", "ApiKeyDareHomologacao", Texto},
+    {"RegrasUF", "Verificar", Booleano},
+    {"RegrasUF", "ValidadeHoras", Inteiro, 1, 8760},
 };
 
 const TParametroConhecido* Procurar(const QString& grupo, const QString& nome) {

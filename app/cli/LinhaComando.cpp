@@ -31,6 +31,7 @@ TExecutor Executor(const QString& comando) {
   if (comando == QLatin1String("consultar")) return &ComandoConsultar;
   if (comando == QLatin1String("tentativas")) return &ComandoTentativas;
   if (comando == QLatin1String("guias")) return &ComandoGuias;
+  if (comando == QLatin1String("regras")) return &ComandoRegras;
   if (comando == QLatin1String("certificados importar")) return &ComandoCertificadosImportar;
   if (comando == QLatin1String("certificados listar")) return &ComandoCertificadosListar;
   if (comando == QLatin1String("certificados usar")) return &ComandoCertificadosUsar;
@@ -110,6 +111,8 @@ TDefinicaoComando DefinicaoComando(const QString& nome) {
   if (nome == QLatin1String("consultar")) return {nome, {QStringLiteral("LOTE")}, {}, {}, {}};
   if (nome == QLatin1String("guias"))
     return {nome, {QStringLiteral("LOTE")}, {QStringLiteral("pdf")}, {}, {QStringLiteral("pdf")}};
+  if (nome == QLatin1String("regras"))
+    return {nome, {}, {QStringLiteral("ufs")}, {QStringLiteral("atualizar")}, {}};
   if (nome == QLatin1String("certificados importar"))
     return {nome, {QStringLiteral("ARQUIVO")}, {QStringLiteral("senha-arquivo")}, {}, {}};
   if (nome == QLatin1String("certificados listar")) return {nome, {}, {}, {}, {}};

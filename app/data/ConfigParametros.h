@@ -89,4 +89,10 @@ struct TConfigAtualizacao {
   QString VersaoRecusada;
 };
 
+// The check of a lot against the rules the UFs publish (group "RegrasUF").
+struct TConfigRegrasUF {
+  bool Verificar = true;   // check the composed guides before sending
+  int ValidadeHoras = 24;  // a kept copy older than this is fetched again
+};
+
 }  // namespace quarvo

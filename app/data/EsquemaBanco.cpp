@@ -55,6 +55,16 @@ const std::vector<TPassoEsquema>& TEsquemaBanco::Passos() {
                        "  CONSTRAINT PK_ENVIO_TENTATIVA_NOTA PRIMARY KEY (ID_TENTATIVA, ID_NOTA))"),
         QStringLiteral("CREATE INDEX IX_ENVIO_TENTATIVA_NOTA ON ENVIO_TENTATIVA_NOTA (ID_NOTA)"),
         QStringLiteral("CREATE INDEX IX_ENVIO_TENTATIVA_ESTADO ON ENVIO_TENTATIVA (ESTADO)")}},
+      {3,
+       QStringLiteral("regras publicadas pelas UFs"),
+       {QStringLiteral("CREATE TABLE REGRAS_UF (\n"
+                       "  UF CHAR(2) NOT NULL,\n"
+                       "  AMBIENTE CHAR(1) NOT NULL,\n"
+                       "  RECEITA INTEGER NOT NULL,\n"
+                       "  DATA_CONSULTA TIMESTAMP NOT NULL,\n"
+                       "  XML BLOB SUB_TYPE TEXT,\n"
+                       "  DATA_AVISO DATE,\n"
+                       "  CONSTRAINT PK_REGRAS_UF PRIMARY KEY (UF, AMBIENTE, RECEITA))")}},
   };
   return passos;
 }
@@ -67,7 +77,8 @@ QStringList TEsquemaBanco::Tabelas() {
           QStringLiteral("LOTE_ENVIO_RET"),  QStringLiteral("LOTE_ENVIO_RET_PDF"),
           QStringLiteral("NOTAS"),           QStringLiteral("NOTAS_TIPO"),
           QStringLiteral("PARAM"),           QStringLiteral("VERSAO_ESQUEMA"),
-          QStringLiteral("ENVIO_TENTATIVA"), QStringLiteral("ENVIO_TENTATIVA_NOTA")};
+          QStringLiteral("ENVIO_TENTATIVA"), QStringLiteral("ENVIO_TENTATIVA_NOTA"),
+          QStringLiteral("REGRAS_UF")};
 }
 
 int TEsquemaBanco::VersaoBanco(const QSqlDatabase& db) {

@@ -168,4 +168,14 @@ void TParametros::GravarVersaoRecusada(const QString& versao) {
   Gravar(QStringLiteral("Atualizacao"), QStringLiteral("VersaoRecusada"), versao);
 }
 
+TConfigRegrasUF TParametros::RegrasUF() const {
+  const QString g = QStringLiteral("RegrasUF");
+  const TConfigRegrasUF padrao;
+  TConfigRegrasUF c;
+  c.Verificar = LerBool(g, QStringLiteral("Verificar"), padrao.Verificar);
+  c.ValidadeHoras = LerInt(g, QStringLiteral("ValidadeHoras"), padrao.ValidadeHoras);
+  if (c.ValidadeHoras <= 0) c.ValidadeHoras = padrao.ValidadeHoras;
+  return c;
+}
+
 }  // namespace quarvo

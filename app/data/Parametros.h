@@ -53,6 +53,7 @@ class TParametros {
   // The version offered by the update check, and the one the user declined.
   void GravarVersaoOferecida(const QString& versao);
   void GravarVersaoRecusada(const QString& versao);
+  TConfigRegrasUF RegrasUF() const;
 
  private:
   std::function<QSqlDatabase()> FConexao;

@@ -11,6 +11,7 @@
 #include "ArmazemEmitentes.h"
 #include "ArmazemLotes.h"
 #include "ArmazemNotas.h"
+#include "ArmazemRegrasUF.h"
 #include "BancoDados.h"
 #include "Parametros.h"
 #include "TListasModel.h"
@@ -42,7 +43,8 @@ TdmPrinc::TdmPrinc(TPastas pastas, IDialogService& dialogos)
       FEmitentes(std::make_unique<TArmazemEmitentes>([this] { return FBanco->Conexao(); })),
       FLotes(std::make_unique<TArmazemLotes>([this] { return FBanco->Conexao(); },
                                              [this](const QString& gen) { return FBanco->NovoId(gen); })),
-      FTentativas(std::make_unique<TTentativasEnvio>([this] { return FBanco->Conexao(); })) {}
+      FTentativas(std::make_unique<TTentativasEnvio>([this] { return FBanco->Conexao(); })),
+      FRegrasUF(std::make_unique<TArmazemRegrasUF>([this] { return FBanco->Conexao(); })) {}
 
 TdmPrinc::~TdmPrinc() = default;
 

@@ -16,6 +16,7 @@
 #include "ArmazemEmitentes.h"
 #include "ArmazemLotes.h"
 #include "ArmazemNotas.h"
+#include "ArmazemRegrasUF.h"
 #include "BancoDados.h"
 #include "Parametros.h"
 #include "TdmPrincTipos.h"
@@ -85,6 +86,8 @@ class TdmPrinc {
   TTentativasEnvio& Tentativas() const { return *FTentativas; }
   // Attempts a previous run left "enviando" become "em-duvida" (one log line when any).
   void MarcarEnviosInterrompidos();
+  // The rules each UF publishes, as last fetched.
+  TArmazemRegrasUF& RegrasUF() const { return *FRegrasUF; }
 
   const TPastas& Pastas() const { return FPastas; }
   const QString& NomeArqLog() const { return FNomeArqLog; }
@@ -103,6 +106,7 @@ class TdmPrinc {
   std::unique_ptr<TArmazemEmitentes> FEmitentes;
   std::unique_ptr<TArmazemLotes> FLotes;
   std::unique_ptr<TTentativasEnvio> FTentativas;
+  std::unique_ptr<TArmazemRegrasUF> FRegrasUF;
 };
 
 }  // namespace quarvo

@@ -101,6 +101,7 @@ int TEnvioLoteGNRE::EnviarLoteGNRE(const std::vector<TNotaGuia>& notas, TDadosEm
   FReciboLido = false;
   FIdLoteEnvio = -1;
   FDesfecho = TDesfechoEnvio::FalhaAmbiente;
+  FRetidasPorRegras.clear();
   FimEnvio fim{FMotor, FEnviandoLote, FTentativa};
 
   FConfigurar();
@@ -111,6 +112,15 @@ int TEnvioLoteGNRE::EnviarLoteGNRE(const std::vector<TNotaGuia>& notas, TDadosEm
   if (!LoteValido(notas)) {
     FDesfecho = TDesfechoEnvio::Recusado;
     return -1;
+  }
+  if (VerificarRegras) {
+    const auto retidas = VerificarRegras(FMotor.Guias(), notas);
+    if (!retidas) {
+      FDesfecho = TDesfechoEnvio::Recusado;
+      return -1;
+    }
+    FRetidasPorRegras = *retidas;
+    if (tentativa) tentativa->DeixarDeFora(FRetidasPorRegras);
   }
 
   // On record before anything leaves; a failure to write it sends nothing.

@@ -4,7 +4,9 @@
 // engine, and recorded as soon as the engine reports its receipt (a typed
 // event relayed by TExecucaoMotor; the log lines are only shown and kept).
 #include <QString>
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "DadosEmitente.h"
@@ -12,6 +14,7 @@
 #include "NotaGuia.h"
 
 namespace zelt {
+class TGuias;
 class TZeltGNRE;
 struct TReciboLote;
 }
@@ -50,6 +53,15 @@ class TEnvioLoteGNRE {
   // Records the lot of a receipt that carries a number while a lot is being sent.
   void ReciboRecebido(const zelt::TReciboLote& recibo);
 
+  // The check of the composed guides against the rules the UFs publish, run
+  // after the schema check: it takes the guides it holds back out of the
+  // list and returns their positions in the notes; nothing when the lot must
+  // not go. Those notes stay out of the send attempt.
+  std::function<std::optional<std::vector<std::size_t>>(zelt::TGuias&, const std::vector<TNotaGuia>&)>
+      VerificarRegras;
+  // Positions in the notes of the last send that the rules held back.
+  const std::vector<std::size_t>& RetidasPorRegras() const { return FRetidasPorRegras; }
+
   bool EnviandoLote() const { return FEnviandoLote; }
   int IdLoteEnvio() const { return FIdLoteEnvio; }
 
@@ -71,6 +83,7 @@ class TEnvioLoteGNRE {
   int FIdLoteEnvio = -1;
   TDesfechoEnvio FDesfecho = TDesfechoEnvio::FalhaAmbiente;
   TRegistroTentativa* FTentativa = nullptr;
+  std::vector<std::size_t> FRetidasPorRegras;
 };
 
 }  // namespace quarvo

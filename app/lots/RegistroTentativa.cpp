@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QSysInfo>
+#include <algorithm>
 
 #include "core/QtClock.h"
 
@@ -18,6 +19,13 @@ QString TRegistroTentativa::Estacao() {
   QString usuario = qEnvironmentVariable("USER");
   if (usuario.isEmpty()) usuario = qEnvironmentVariable("USERNAME");
   return QSysInfo::machineHostName() + (usuario.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(usuario));
+}
+
+void TRegistroTentativa::DeixarDeFora(const std::vector<std::size_t>& posicoes) {
+  std::vector<int> ficam;
+  for (std::size_t i = 0; i < FIdsNotas.size(); ++i)
+    if (std::find(posicoes.begin(), posicoes.end(), i) == posicoes.end()) ficam.push_back(FIdsNotas[i]);
+  FIdsNotas = std::move(ficam);
 }
 
 void TRegistroTentativa::Iniciar(const QByteArray& corpo) {

@@ -17,6 +17,9 @@ class TRegistroTentativa {
   TRegistroTentativa(ITentativasEnvio& tentativas, std::vector<int> idsNotas, QString servico,
                      QString ambiente);
 
+  // Leaves out of the attempt the notes at these positions of the ids given
+  // (guides held back before the lot leaves); only before Iniciar.
+  void DeixarDeFora(const std::vector<std::size_t>& posicoes);
   // Commits the attempt in state "enviando" with the SHA-256 of `corpo`;
   // throws (and nothing must be sent) when it cannot be written.
   void Iniciar(const QByteArray& corpo);

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/QtClock.h"
+#include "data/ArmazemRegrasUF.h"
+#include "data/Parametros.h"
 #include "data/TNotasModel.h"
 #include "data/TdmPrinc.h"
 #include "lots/ConfigurarComponente.h"
@@ -14,6 +16,7 @@
 #include "lots/RegistroTentativa.h"
 #include "lots/ResultadoLote.h"
 #include "lots/dare/LoteDareSP.h"
+#include "lots/regras/RegrasLote.h"
 #include "print/ZeltGNREGuiaFR.h"
 #include "security/DFeSSL.h"
 #include "services/ZeltGNRE.h"
@@ -42,10 +45,17 @@ TServicoLotes::TServicoLotes(TdmPrinc& dm, IDialogService& dialogos, TSaidasLote
   FResultado =
       std::make_unique<TResultadoLote>(*FDados, *FMotor, *FExecucao, dialogos, *FGuiasRet, log, detalhes);
   FDare = std::make_unique<TLoteDareSP>(FDm, dialogos, log);
+  FRegras = std::make_unique<TRegrasLote>(
+      FDm.RegrasUF(), *FDados, *FMotor, *FExecucao, dialogos, [this] { return FDm.Parametros().RegrasUF(); },
+      log);
+  FEnvio->VerificarRegras = [this](zelt::TGuias& guias, const std::vector<TNotaGuia>& notas) {
+    return FRegras->VerificarLote(guias, notas, FMotor->Configuracoes().Geral().VersaoDF());
+  };
 }
 
 TServicoLotes::~TServicoLotes() {
   // The workflows refer to the engine; the printer and the engine unlink each other.
+  FRegras.reset();
   FDare.reset();
   FResultado.reset();
   FEnvio.reset();
@@ -152,9 +162,22 @@ TEnvioLote TServicoLotes::Enviar(const std::vector<int>& idsNotas, const TDadosE
     TDadosEmitente dadosEmitente = emitente;
     envio.IdLote = std::max(0, FEnvio->EnviarLoteGNRE(guias, dadosEmitente, &tentativa));
     envio.Desfecho = FEnvio->Desfecho();
+    for (std::size_t pos : FEnvio->RetidasPorRegras()) envio.ForaDasRegras.push_back(notas[pos].Id);
   }
   envio.IdTentativa = tentativa.Id();
   return envio;
+}
+
+QStringList TServicoLotes::UfsDasNotas() {
+  QStringList ufs;
+  for (const QString& uf : FDm.Notas().getListaUfsNotas().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+    if (UfsGNRE().contains(uf.trimmed()) && !ufs.contains(uf.trimmed())) ufs << uf.trimmed();
+  return ufs.isEmpty() ? UfsGNRE() : ufs;
+}
+
+std::vector<TRegrasObtidas> TServicoLotes::AtualizarRegras(const QStringList& ufs) {
+  Configurar();
+  return FRegras->Atualizar(ufs.isEmpty() ? UfsDasNotas() : ufs);
 }
 
 bool TServicoLotes::ConsultarLote(int id) {

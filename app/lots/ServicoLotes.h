@@ -6,6 +6,7 @@
 // and only say where its lines are shown.
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,7 +30,9 @@ class TEnvioLoteGNRE;
 class TExecucaoMotor;
 class TGuiasRetModel;
 class TLoteDareSP;
+class TRegrasLote;
 class TResultadoLote;
+struct TRegrasObtidas;
 struct TLoteAtual;
 
 // The send code ("CodEnvio") of a DARE-SP lot in the lot list.
@@ -58,6 +61,8 @@ struct TEnvioLote {
   std::vector<TNotaSemResposta> Retidas;
   // The attempt of this send; 0 when nothing was to be sent.
   int IdTentativa = 0;
+  // Notes whose guides broke a rule their UF publishes; left out, free for another lot.
+  std::vector<int> ForaDasRegras;
 };
 
 // The question (or the notice) naming notes in doubt and when they were sent,
@@ -101,6 +106,12 @@ class TServicoLotes {
   // list; false when the list does not hold it.
   bool ConsultarLote(int id);
 
+  // Fetches now the rules `ufs` publish for the lot's revenue (every UF of
+  // the stored notes when empty) and keeps them.
+  std::vector<TRegrasObtidas> AtualizarRegras(const QStringList& ufs = {});
+  // The UFs of the stored notes that go to the GNRE portal; every such UF when there are no notes.
+  QStringList UfsDasNotas();
+
   zelt::TZeltGNRE& Motor() const { return *FMotor; }
   zelt::TZeltGNREGuiaFR& Impressora() const { return *FImpressora; }
   TExecucaoMotor& Execucao() const { return *FExecucao; }
@@ -109,6 +120,7 @@ class TServicoLotes {
   TEnvioLoteGNRE& EnvioGNRE() const { return *FEnvio; }
   TResultadoLote& Resultado() const { return *FResultado; }
   TLoteDareSP& Dare() const { return *FDare; }
+  TRegrasLote& Regras() const { return *FRegras; }
 
  private:
   TdmPrinc& FDm;
@@ -121,6 +133,7 @@ class TServicoLotes {
   std::unique_ptr<TEnvioLoteGNRE> FEnvio;
   std::unique_ptr<TResultadoLote> FResultado;
   std::unique_ptr<TLoteDareSP> FDare;
+  std::unique_ptr<TRegrasLote> FRegras;
 };
 
 }  // namespace quarvo

@@ -9,6 +9,23 @@ namespace zelt {
 
 using namespace leitor;
 
+namespace {
+
+// The texts of the "versao" elements (any prefix) directly in `grupo`.
+std::vector<std::string> Versoes(const std::string& grupo) {
+  std::vector<std::string> versoes;
+  for (size_t p = grupo.find("versao>"); p != std::string::npos; p = grupo.find("versao>", p + 1)) {
+    if (p == 0 || (grupo[p - 1] != '<' && grupo[p - 1] != ':')) continue;  // "outraversao>", "/versao>"
+    const size_t abre = grupo.rfind('<', p);
+    if (abre == std::string::npos || grupo.find_first_of(" />", abre + 1) < p) continue;
+    const size_t fim = grupo.find('<', p + 7);
+    versoes.push_back(Trim(grupo.substr(p + 7, fim == std::string::npos ? std::string::npos : fim - p - 7)));
+  }
+  return versoes;
+}
+
+}  // namespace
+
 using enum TTipoCampo;
 
 bool TConsConfigUF::GerarXML() {
@@ -40,6 +57,9 @@ bool TTConfigUf::LerXml() {
     descricao = Leitor.rCampo(tcStr, "ns1:descricao").AsString();
     exigeUfFavorecida = TextoDoCampo(raiz, "ns1:exigeUfFavorecida");
     exigeReceita = TextoDoCampo(raiz, "ns1:exigeReceita");
+    versoesXml = Versoes(TextoDoCampo(raiz, "ns1:versoesXml"));
+    const std::string guias = TextoDoCampo(raiz, "ns1:guiasPorLote");
+    guiasPorLote = guias.empty() ? 0 : static_cast<int>(TValorLido(guias).AsInteger());
 
     if (SameText(exigeReceita, "S") && !Leitor.rExtrai(2, "ns1:receitas").empty()) {
       const std::string receitas = Leitor.Grupo;

@@ -2,6 +2,7 @@
 // The UF configuration query: which revenues a favoured UF accepts and which
 // guide fields each revenue demands.
 #include <string>
+#include <vector>
 
 #include "ConfigUFReceita.h"
 #include "Gerador.h"
@@ -45,6 +46,10 @@ class TTConfigUf {
   std::string exigeDataPagamento;
   std::string exigeConvenio;
   TRetReceita InfReceita;
+  // The layout versions the UF accepts ("1.00", "2.00"; empty when the reply
+  // names none) and the most guides it takes in one lot (0 when not given).
+  std::vector<std::string> versoesXml;
+  int guiasPorLote = 0;
 
   // Reads the reply; false when ns1:TConfigUf is absent or a field does not
   // convert.

@@ -617,5 +617,57 @@ TEST_F(LinhaComandoTest, ProgramaMortoDuranteOEnvioDeixaAsNotasEmDuvida) {
   EXPECT_EQ(inst.Executar({"tentativas", "--nao-chegou", QString::number(id)}).Codigo, 1);
 }
 
+// "regras" fetches and compares the UFs' rules; "enviar" leaves out the guides that break them.
+TEST_F(LinhaComandoTest, RegrasComparaComATabelaEEnviarDeixaForaAsGuiasForaDasRegras) {
+  Importar();
+  // MG lists a document type other than the program's (10): a difference, and no MG guide can go.
+  zelt::testing::TReceitaConfigFalsa outroTipo;
+  outroTipo.TiposDocOrigem = {22};
+  inst.Portal->DefinirConfigUF("MG", {450, {outroTipo}, {}, 0});
+  TExecucaoCli r = inst.Executar({"regras", "--atualizar", "--ufs", "MG", "--json"});
+  ASSERT_EQ(r.Codigo, 0) << r.Erros.toStdString();
+  const QJsonArray regras = QJsonDocument::fromJson(r.Saida.toUtf8()).array();
+  ASSERT_EQ(regras.size(), 1) << r.Saida.toStdString();
+  EXPECT_EQ(regras[0]["uf"].toString(), "MG");
+  EXPECT_EQ(regras[0]["receita"].toInt(), 100102);
+  EXPECT_EQ(regras[0]["estado"]["receita"]["tiposDocumentoOrigem"].toArray(), QJsonArray({22}));
+  EXPECT_EQ(regras[0]["programa"]["tipoDocumentoOrigem"].toInt(), 10);
+  ASSERT_EQ(regras[0]["divergencias"].toArray().size(), 1);
+  EXPECT_TRUE(regras[0]["divergencias"][0].toString().contains("tipo de documento de origem 10"));
+
+  r = inst.Executar(QStringList{"enviar"} + Filtro("MG"));
+  EXPECT_EQ(r.Codigo, 1) << r.Erros.toStdString();
+  EXPECT_TRUE(
+      r.Erros.contains("Nota 101, série 1, UF MG - tipo do documento de origem: encontrado 10; a UF espera "
+                       "o código 22."))
+      << r.Erros.toStdString();
+  EXPECT_TRUE(inst.Portal->Recebidas(TPortalGNREFalso::kCaminhoRecepcao).empty());
+
+  // One MG guide per lot: the second stays out, the first goes once the user says yes.
+  inst.Portal->DefinirConfigUF("MG", {450, {zelt::testing::TReceitaConfigFalsa{}}, {}, 1});
+  ASSERT_EQ(inst.Executar({"regras", "--atualizar"}).Codigo, 0);
+  r = inst.Executar(QStringList{"enviar"} + Filtro("MG"));
+  EXPECT_EQ(r.Codigo, 1) << r.Erros.toStdString();
+  EXPECT_TRUE(r.Erros.contains("--sim")) << r.Erros.toStdString();
+  EXPECT_TRUE(inst.Portal->Recebidas(TPortalGNREFalso::kCaminhoRecepcao).empty());
+  inst.Portal->DefinirGuias({{"0", "2026000000000017", "0000010101"}});
+  r = inst.Executar(QStringList{"enviar", "--sim", "--json"} + Filtro("MG"));
+  EXPECT_EQ(r.Codigo, 1) << r.Erros.toStdString();
+  const QJsonArray lotes = QJsonDocument::fromJson(r.Saida.toUtf8()).array();
+  ASSERT_EQ(lotes.size(), 1) << r.Saida.toStdString();
+  ASSERT_EQ(lotes[0]["notasForaDasRegras"].toArray().size(), 1);
+  EXPECT_EQ(lotes[0]["notasForaDasRegras"][0]["numero"].toString(), "102");
+  EXPECT_EQ(inst.Valor("select SITUACAO_GUIA from NOTAS where NUMERO_NF = '101'").toString(), "0");
+  EXPECT_TRUE(inst.Valor("select SITUACAO_GUIA from NOTAS where NUMERO_NF = '102'").isNull());
+
+  // A failed fetch keeps the copy, says how old it is, and exits 3.
+  inst.Portal->DefinirFalhaConfigUF("MG");
+  r = inst.Executar({"regras", "--atualizar", "--ufs", "mg"});
+  EXPECT_EQ(r.Codigo, 3) << r.Erros.toStdString();
+  EXPECT_TRUE(r.Erros.contains("usada a cópia guardada de")) << r.Erros.toStdString();
+  EXPECT_TRUE(r.Saida.contains("MG ")) << r.Saida.toStdString();
+  EXPECT_EQ(inst.Executar({"regras", "--ufs", "XX"}).Codigo, 2);
+}
+
 }  // namespace
 }  // namespace quarvo::test

@@ -132,6 +132,7 @@ TEST_F(SchemaTest, EveryTableHasItsColumnsInOrder) {
         "DEST_ENDERECO"}},
       {"NOTAS_TIPO", {"ID", "DESCRICAO"}},
       {"PARAM", {"GRUPO", "PARAM", "VALOR"}},
+      {"REGRAS_UF", {"UF", "AMBIENTE", "RECEITA", "DATA_CONSULTA", "XML", "DATA_AVISO"}},
       {"VERSAO_ESQUEMA", {"VERSAO"}},
   };
   QSqlQuery q = Exec(
@@ -178,9 +179,10 @@ TEST_F(SchemaTest, PrimaryKeysAndTheKeylessPdfTable) {
       "order by 1");
   QStringList nomes;
   while (pk.next()) nomes << pk.value(0).toString();
-  EXPECT_EQ(nomes, QStringList({"PK_EMITENTE", "PK_EMITENTE_UF", "PK_ENVIO_TENTATIVA",
-                                "PK_ENVIO_TENTATIVA_NOTA", "PK_LOTE_ENVIO", "PK_LOTE_ENVIO_ITENS",
-                                "PK_LOTE_ENVIO_RET", "PK_NOTAS", "PK_NOTAS_TIPO", "PK_PARAM"}));
+  EXPECT_EQ(nomes,
+            QStringList({"PK_EMITENTE", "PK_EMITENTE_UF", "PK_ENVIO_TENTATIVA", "PK_ENVIO_TENTATIVA_NOTA",
+                         "PK_LOTE_ENVIO", "PK_LOTE_ENVIO_ITENS", "PK_LOTE_ENVIO_RET", "PK_NOTAS",
+                         "PK_NOTAS_TIPO", "PK_PARAM", "PK_REGRAS_UF"}));
 
   // Group and key compare under the Portuguese collation: letter case does not make a new key.
   for (const char* dup : {"insert into PARAM values ('Geral', 'Salvar', '0')",

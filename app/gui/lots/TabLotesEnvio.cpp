@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTableView>
@@ -22,6 +23,7 @@
 #include "lots/ResultadoLote.h"
 #include "lots/ServicoLotes.h"
 #include "lots/dare/LoteDareSP.h"
+#include "lots/regras/RegrasLote.h"
 
 namespace quarvo {
 namespace {
@@ -82,7 +84,16 @@ TabLotesEnvio::TabLotesEnvio(TdmPrinc& dm, IDialogService& dialogos, TServicoLot
       "Envios de lote que podem ter chegado ao portal sem resposta: as notas deles ficam fora dos "
       "próximos lotes até a conferência no portal."));
   botoes->addWidget(EnviosSemResposta);
+  AtualizarRegras = new QPushButton(QStringLiteral("Atualizar regras das UFs"), this);
+  AtualizarRegras->setToolTip(
+      QStringLiteral("Consulta no portal o que cada UF das notas exige das guias; os lotes são conferidos "
+                     "com essas regras antes do envio."));
+  botoes->addWidget(AtualizarRegras);
   botoes->addStretch(1);
+  AvisoRegras = new QLabel(this);
+  AvisoRegras->setWordWrap(true);
+  AvisoRegras->setStyleSheet(QStringLiteral("color: #9c5700;"));
+  AvisoRegras->hide();
 
   dbgGuiaRet = NovaGrade(this);
   dbgGuiaRet->setModel(&FGuiasRet);
@@ -107,6 +118,7 @@ TabLotesEnvio::TabLotesEnvio(TdmPrinc& dm, IDialogService& dialogos, TServicoLot
   layout->addLayout(filtros);
   layout->addWidget(dbgLoteEnvio, 1);
   layout->addLayout(botoes);
+  layout->addWidget(AvisoRegras);
   layout->addLayout(guias, 1);
 
   connect(btAbrirLoteEnvio, &QPushButton::clicked, this,
@@ -116,6 +128,18 @@ TabLotesEnvio::TabLotesEnvio(TdmPrinc& dm, IDialogService& dialogos, TServicoLot
   connect(btGerarGuias, &QPushButton::clicked, this, [this] { Executar([this] { btGerarGuiasClick(); }); });
   connect(EnviosSemResposta, &QPushButton::clicked, this,
           [this] { Executar([this] { ResolverEnviosSemResposta(); }); });
+  connect(AtualizarRegras, &QPushButton::clicked, this,
+          [this] { Executar([this] { AtualizarRegrasUFs(); }); });
+  FLotes.Regras().AoDivergencia = [aviso = QPointer<QLabel>(AvisoRegras), this](const QString& uf,
+                                                                                const QStringList&) {
+    if (!aviso) return;
+    if (!FUfsDivergentes.contains(uf)) FUfsDivergentes << uf;
+    aviso->setText(
+        QStringLiteral("As regras publicadas por %1 diferem da tabela do programa (detalhes no log): "
+                       "a tabela precisa ser atualizada.")
+            .arg(FUfsDivergentes.join(QStringLiteral(", "))));
+    aviso->show();
+  };
 
   TLoteEnvioModel* lotes = FDm.Lotes().Lista();
   connect(lotes, &TLoteEnvioModel::AtualMudou, this, &TabLotesEnvio::LoteAtualMudou);
@@ -235,6 +259,26 @@ void TabLotesEnvio::ExibirGuiasDareSP(int idLote) {
   for (const TGuiaDareExibida& g : FDare.ExibirGuiasDareSP(idLote))
     FResultado.AdicionarGuiaRet(g.NumeroNf, g.SerieNf, QString(), g.Valor.ToDouble(), kCodEnvioDareSP,
                                 QString(), g.DestUf, g.SituacaoGuia);
+}
+
+void TabLotesEnvio::AtualizarRegrasUFs() {
+  QStringList atualizadas, falhas;
+  for (const TRegrasObtidas& r : FLotes.AtualizarRegras()) {
+    if (r.Consultadas)
+      atualizadas << r.Uf;
+    else
+      falhas << QStringLiteral("%1 (%2)").arg(r.Uf, r.Falha);
+  }
+  QString texto = atualizadas.isEmpty()
+                      ? QString()
+                      : QStringLiteral("Regras atualizadas: %1.").arg(atualizadas.join(QStringLiteral(", ")));
+  if (falhas.isEmpty()) {
+    FDialogos.Informacao(texto);
+    return;
+  }
+  if (!texto.isEmpty()) texto += QStringLiteral("\n\n");
+  FDialogos.Aviso(texto + QStringLiteral("Não consultadas (vale a cópia guardada, quando há): %1.")
+                              .arg(falhas.join(QStringLiteral("; "))));
 }
 
 void TabLotesEnvio::ResolverEnviosSemResposta() {

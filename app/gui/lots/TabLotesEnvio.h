@@ -2,10 +2,12 @@
 // Tab "Lotes de Envio": the lots sent from a date on, the query of a lot's
 // result, the stored result shown again, and the returned guides with their
 // situation colours and observation. DARE-SP lots show their notes instead.
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -45,6 +47,8 @@ class TabLotesEnvio : public QWidget {
   // Goes through the sends left without an answer; each one the user has
   // checked is not on the portal stops holding its notes back.
   void ResolverEnviosSemResposta();
+  // Fetches again the rules the UFs of the stored notes publish on the portal.
+  void AtualizarRegrasUFs();
 
   QLineEdit* edNumLote;
   QDateEdit* edDataIniLote;
@@ -54,6 +58,9 @@ class TabLotesEnvio : public QWidget {
   QPushButton* btGerarGuias;
   QPushButton* btProcXmlRes;
   QPushButton* EnviosSemResposta;
+  QPushButton* AtualizarRegras;
+  // Names the UFs whose published rules differ from the program's table.
+  QLabel* AvisoRegras;
   QTableView* dbgGuiaRet;
   QPlainTextEdit* DBMemo1;
 
@@ -76,6 +83,7 @@ class TabLotesEnvio : public QWidget {
   TGuiasRetModel& FGuiasRet;
   TLoteDareSP& FDare;
   zelt::TZeltGNRE& FMotor;
+  QStringList FUfsDivergentes;
 };
 
 }  // namespace quarvo

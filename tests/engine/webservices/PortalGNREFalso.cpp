@@ -150,6 +150,88 @@ std::string TPortalGNREFalso::RespostaResultado(int codigo, const std::string& d
          "</ns1:situacaoProcess>" + resultado + "</ns1:TResultLote_GNRE></gnreRespostaMsg>" + kEnvelopeFim;
 }
 
+void TPortalGNREFalso::DefinirConfigUF(const std::string& uf, const TConfigUFFalsa& config) {
+  std::lock_guard trava(FMutex);
+  FConfigUF[uf] = config;
+}
+
+void TPortalGNREFalso::DefinirFalhaConfigUF(const std::string& uf, bool falha) {
+  std::lock_guard trava(FMutex);
+  FFalhaConfigUF[uf] = falha;
+}
+
+namespace {
+
+std::string SimNao(bool s) { return s ? "S" : "N"; }
+
+// An "exige" element and, when it demands, its list of coded records.
+std::string ListaExigida(const std::string& exige, const std::string& grupo, const std::string& registro,
+                         const std::vector<int>& codigos, bool exigido) {
+  std::string xml = Elemento(exige, SimNao(exigido));
+  if (!exigido) return xml;
+  xml += "<ns1:" + grupo + ">";
+  for (int c : codigos)
+    xml += "<ns1:" + registro + ">" + Elemento("codigo", std::to_string(c)) +
+           Elemento("descricao", "Item " + std::to_string(c)) + "</ns1:" + registro + ">";
+  return xml + "</ns1:" + grupo + ">";
+}
+
+std::string ReceitaXml(const TReceitaConfigFalsa& r) {
+  std::string xml = "<ns1:receita codigo=\"" + std::to_string(r.Codigo) + "\" descricao=\"Receita " +
+                    std::to_string(r.Codigo) + "\">" + Elemento("exigeContribuinteEmitente", "N");
+  xml += ListaExigida("exigeDetalhamentoReceita", "detalhamentosReceita", "detalhamentoReceita",
+                      r.Detalhamentos, !r.Detalhamentos.empty());
+  xml += ListaExigida("exigeProduto", "produtos", "produto", r.Produtos, !r.Produtos.empty());
+  xml += Elemento("exigePeriodoReferencia", SimNao(r.ExigePeriodoReferencia || !r.Periodos.empty()));
+  xml += ListaExigida("exigePeriodoApuracao", "periodosApuracao", "periodoApuracao", r.Periodos,
+                      !r.Periodos.empty());
+  xml += Elemento("exigeParcela", "N") + Elemento("valorExigido", "P");
+  xml += ListaExigida("exigeDocumentoOrigem", "tiposDocumentosOrigem", "tipoDocumentoOrigem",
+                      r.TiposDocOrigem, !r.TiposDocOrigem.empty());
+  xml += Elemento("exigeContribuinteDestinatario", "N") +
+         Elemento("exigeDataVencimento", SimNao(r.ExigeDataVencimento)) +
+         Elemento("exigeDataPagamento", SimNao(r.ExigeDataPagamento)) + Elemento("exigeConvenio", "N");
+  xml += Elemento("exigeCamposAdicionais", SimNao(!r.Campos.empty()));
+  if (!r.Campos.empty()) {
+    xml += "<ns1:camposAdicionais>";
+    for (const auto& c : r.Campos)
+      xml += "<ns1:campoAdicional>" + Elemento("obrigatorio", SimNao(c.Obrigatorio)) +
+             Elemento("codigo", std::to_string(c.Codigo)) + Elemento("tipo", c.Tipo) +
+             Elemento("tamanho", std::to_string(c.Tamanho)) + Elemento("titulo", c.Titulo) +
+             "</ns1:campoAdicional>";
+    xml += "</ns1:camposAdicionais>";
+  }
+  return xml + "</ns1:receita>";
+}
+
+}  // namespace
+
+std::string TPortalGNREFalso::RespostaConfigUF(const std::string& uf, const TConfigUFFalsa& config) {
+  std::string corpo = Elemento("exigeUfFavorecida", "S") + Elemento("exigeReceita", "S");
+  if (!config.Receitas.empty()) {
+    corpo += "<ns1:receitas>";
+    for (const auto& r : config.Receitas) corpo += ReceitaXml(r);
+    corpo += "</ns1:receitas>";
+  }
+  if (!config.Versoes.empty()) {
+    corpo += "<ns1:versoesXml>";
+    for (const auto& v : config.Versoes) corpo += Elemento("versao", v);
+    corpo += "</ns1:versoesXml>";
+  }
+  if (config.GuiasPorLote > 0)
+    corpo += "<ns1:qtdMaximas>" + Elemento("guiasPorLote", std::to_string(config.GuiasPorLote)) +
+             "</ns1:qtdMaximas>";
+  const std::string descricao = config.Codigo == 450
+                                    ? "Consulta da configura&#xE7;&#xE3;o da UF realizada com sucesso"
+                                    : "UF sem configura&#xE7;&#xE3;o";
+  return std::string(kEnvelopeInicio) +
+         "<gnreRespostaMsg xmlns=\"http://www.gnre.pe.gov.br/webservice/GnreConfigUF\">"
+         "<ns1:TConfigUf xmlns:ns1=\"http://www.gnre.pe.gov.br\">" +
+         Elemento("ambiente", "2") + Elemento("uf", uf) + "<ns1:situacaoConsulta>" +
+         Elemento("codigo", std::to_string(config.Codigo)) + Elemento("descricao", descricao) +
+         "</ns1:situacaoConsulta>" + corpo + "</ns1:TConfigUf></gnreRespostaMsg>" + kEnvelopeFim;
+}
+
 std::string TPortalGNREFalso::RespostaConfigUF(const std::string& uf) {
   std::string exige;
   for (const char* campo : {"exigeUfFavorecida", "exigeReceita"}) exige += Elemento(campo, "S");
@@ -185,7 +267,14 @@ TRespostaTeste TPortalGNREFalso::Atender(const TRequisicaoRecebida& req) {
     FRespostasResultado.push_back(r.Corpo);
   } else if (req.Caminho == kCaminhoConfigUF) {
     const size_t ini = req.Corpo.find("<uf>");
-    r.Corpo = RespostaConfigUF(ini == std::string::npos ? "" : req.Corpo.substr(ini + 4, 2));
+    const std::string uf = ini == std::string::npos ? "" : req.Corpo.substr(ini + 4, 2);
+    const auto config = FConfigUF.find(uf);
+    if (FFalhaConfigUF[uf]) {
+      r.Status = 500;
+      r.Corpo = "<html><body>Servi&#231;o indispon&#237;vel</body></html>";
+    } else {
+      r.Corpo = config == FConfigUF.end() ? RespostaConfigUF(uf) : RespostaConfigUF(uf, config->second);
+    }
   } else {
     r.Status = 404;
     r.Corpo = "<html><body>Servi&#231;o inexistente</body></html>";

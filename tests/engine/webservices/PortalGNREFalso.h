@@ -3,6 +3,7 @@
 // client certificate of the test CA, SOAP 1.2 replies in the portal's forms
 // (the GNRE elements under the "ns1" prefix) for lot reception, lot result
 // and UF configuration. Tests script the codes it answers.
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,6 +19,36 @@ struct TGuiaProcessada {
   std::string NossoNumero;  // 16 digits: the control number
   std::string Identificador;
   std::string Vencimento = "2026-03-10";
+};
+
+// One additional field of a revenue's configuration.
+struct TCampoAdicionalFalso {
+  int Codigo = 0;
+  std::string Tipo = "T";
+  int Tamanho = 44;
+  bool Obrigatorio = true;
+  std::string Titulo = "Campo";
+};
+
+// What a UF demands for one revenue; a list given makes its "exige" S.
+struct TReceitaConfigFalsa {
+  int Codigo = 100102;
+  std::vector<int> Detalhamentos;
+  std::vector<int> Produtos;
+  std::vector<int> TiposDocOrigem;
+  std::vector<int> Periodos;  // with them the reference period is demanded too
+  bool ExigePeriodoReferencia = false;
+  bool ExigeDataVencimento = true;
+  bool ExigeDataPagamento = false;
+  std::vector<TCampoAdicionalFalso> Campos;
+};
+
+// The configuration a UF publishes.
+struct TConfigUFFalsa {
+  int Codigo = 450;
+  std::vector<TReceitaConfigFalsa> Receitas;
+  std::vector<std::string> Versoes;
+  int GuiasPorLote = 0;  // 0: not given
 };
 
 class TPortalGNREFalso {
@@ -40,6 +71,10 @@ class TPortalGNREFalso {
   // How the lot reception answers: after `atrasoMs` of silence once the lot
   // is read, then in `pedacos` pieces `intervaloMs` apart (0: all at once).
   void DefinirTempoRecepcao(int atrasoMs, int pedacos = 0, int intervaloMs = 0);
+  // The UF configuration answered for `uf`; other UFs keep the plain answer.
+  void DefinirConfigUF(const std::string& uf, const TConfigUFFalsa& config);
+  // The UF configuration query for `uf` fails (HTTP 500) while `falha`.
+  void DefinirFalhaConfigUF(const std::string& uf, bool falha = true);
   // Layout 1.00: the processed lot's result as fixed-width text records.
   void DefinirResultadoTexto(const std::string& texto);
 
@@ -56,6 +91,7 @@ class TPortalGNREFalso {
   static std::string DescricaoResultado(int codigo);
   // A UF that demands the revenue and the due date, and nothing else.
   static std::string RespostaConfigUF(const std::string& uf);
+  static std::string RespostaConfigUF(const std::string& uf, const TConfigUFFalsa& config);
 
  private:
   quarvo::teste::TRespostaTeste Atender(const quarvo::teste::TRequisicaoRecebida& req);
@@ -71,6 +107,8 @@ class TPortalGNREFalso {
   std::string FResultadoTexto;
   int FAtrasoRecepcao = 0, FPedacosRecepcao = 0, FIntervaloRecepcao = 0;
   std::vector<std::string> FRespostasResultado;
+  std::map<std::string, TConfigUFFalsa> FConfigUF;
+  std::map<std::string, bool> FFalhaConfigUF;
   quarvo::teste::TServidorTeste FServidor;  // last: its thread calls Atender
 };
 
