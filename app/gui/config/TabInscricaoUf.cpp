@@ -16,6 +16,7 @@
 #include "core/DialogService.h"
 #include "data/TListasModel.h"
 #include "data/TdmPrinc.h"
+#include "gui/AcoesProtegidas.h"
 
 namespace quarvo {
 namespace {
@@ -96,8 +97,8 @@ TabInscricaoUf::TabInscricaoUf(TdmPrinc& dm, IDialogService& dialogos, QWidget* 
   rodape->addStretch();
   l->addLayout(rodape);
 
-  connect(btInserir, &QPushButton::clicked, this, &TabInscricaoUf::btInserirClick);
-  connect(btExcluir, &QPushButton::clicked, this, &TabInscricaoUf::btExcluirClick);
+  connect(btInserir, &QPushButton::clicked, this, Protegido(FDialogos, FDm, [this] { btInserirClick(); }));
+  connect(btExcluir, &QPushButton::clicked, this, Protegido(FDialogos, FDm, [this] { btExcluirClick(); }));
   // The grid's cursor is the list's current row; moving it posts the row being edited.
   connect(FGrade->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& atual, const QModelIndex&) {

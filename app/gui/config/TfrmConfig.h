@@ -60,6 +60,7 @@ class TfrmConfig : public QDialog {
   QWidget* CriarAbaAvCertificado();
   QWidget* CriarAbaAvArquivos();
   QWidget* CriarAbaAvWebService();
+  QWidget* CriarAbaAvDareSP();
   TParametrosConfig DosControles() const;
   void ParaControles(const TParametrosConfig& p);
   void pgPrincChanged(int indice);
@@ -95,6 +96,8 @@ class TfrmConfig : public QDialog {
   QSpinBox* seTimeOut;
   QLineEdit *edAguardar, *edTentativas, *edIntervalo;
   QPushButton *btOK, *btDesistir;
+  QCheckBox* FValidarLote;
+  QLineEdit *FUrlDareProducao, *FUrlDareHomologacao, *FChaveDareProducao, *FChaveDareHomologacao;
 };
 
 }  // namespace quarvo

@@ -66,8 +66,6 @@ class TabLotesEnvio : public QWidget {
   void LoteAtualMudou(int linha);
   void MostrarObs();
   void MostrarColunasLote();
-  // Runs a button's work; an error is shown and the window goes on.
-  void Executar(const std::function<void()>& acao);
 
   TdmPrinc& FDm;
   IDialogService& FDialogos;
@@ -76,6 +74,7 @@ class TabLotesEnvio : public QWidget {
   TGuiasRetModel& FGuiasRet;
   TLoteDareSP& FDare;
   zelt::TZeltGNRE& FMotor;
+  bool FLargurasPostas = false;
 };
 
 }  // namespace quarvo
