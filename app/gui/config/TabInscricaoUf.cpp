@@ -52,9 +52,9 @@ TabInscricaoUf::TabInscricaoUf(TdmPrinc& dm, IDialogService& dialogos, QWidget* 
   edInscEstadual->setMaxLength(30);
   edCodProduto = Numero("edInscCodProduto");
   edCodReceita = Numero("edInscCodReceita");
-  btInserir = new QPushButton(QStringLiteral("Inserir"));
+  btInserir = new QPushButton(QStringLiteral("&Inserir"));
   btInserir->setObjectName(QStringLiteral("btInserir"));
-  btExcluir = new QPushButton(QStringLiteral("Excluir Insc. Selecinada"));
+  btExcluir = new QPushButton(QStringLiteral("E&xcluir Insc. Selecinada"));
   btExcluir->setObjectName(QStringLiteral("btExcluir"));
 
   auto* linha = new QGridLayout;

@@ -79,6 +79,7 @@ TfrmConfig::TfrmConfig(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent)
   l->addWidget(FPgPrinc);
   l->addLayout(botoes);
   resize(640, 460);
+  FGeometria.Restaurar(this);  // the size the user left it at
 
   connect(btOK, &QPushButton::clicked, this, Protegido(FDialogos, FDm, [this] { btOKClick(); }));
   connect(btDesistir, &QPushButton::clicked, this, &QDialog::reject);
@@ -245,6 +246,7 @@ void TfrmConfig::btOKClick() {
 void TfrmConfig::done(int resultado) {
   // Registrations are stored whatever button closes the window.
   Protegido(FDialogos, FDm, [this] { FTabInsc->PostarEdicao(); })();
+  FGeometria.Gravar(this);
   QDialog::done(resultado);
 }
 

@@ -9,6 +9,7 @@
 
 #include "config/ParametrosConfig.h"
 #include "config/SaudeCertificado.h"
+#include "gui/GeometriaJanelas.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -70,6 +71,7 @@ class TfrmConfig : public QDialog {
 
   TdmPrinc& FDm;
   IDialogService& FDialogos;
+  TGeometriaJanela FGeometria{QStringLiteral("JanelaConfiguracoes")};
   QTabWidget* FPgPrinc = nullptr;
   QTabWidget* FPgPrincipal = nullptr;
   QTabWidget* FPgAvancado = nullptr;

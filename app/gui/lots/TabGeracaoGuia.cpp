@@ -249,7 +249,7 @@ void TabGeracaoGuia::dbgNotasCellClick(int linha) {
 bool TabGeracaoGuia::eventFilter(QObject* obj, QEvent* ev) {
   if (obj == dbgNotas && ev->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Space) {
-    dbgNotasCellClick(dbgNotas->currentIndex().row());
+    Protegido(FDialogos, FDm, [this] { dbgNotasCellClick(dbgNotas->currentIndex().row()); })();
     return true;
   }
   return QWidget::eventFilter(obj, ev);

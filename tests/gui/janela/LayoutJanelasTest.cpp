@@ -234,6 +234,16 @@ class LayoutJanelasTest : public QObject {
     QCOMPARE(w.size(), QSize(1300, 700));
     QCOMPARE(w.Divisor()->sizes(), divisor);
     QCOMPARE(w.TabGeracao()->dbgNotas->horizontalHeader()->sectionSize(2), 333);
+    {
+      TfrmConfig config(*inicio.dm, dialogos);
+      config.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&config));
+      config.resize(900, 600);
+      Assentar();
+      config.reject();
+    }
+    TfrmConfig config(*inicio.dm, dialogos);
+    QCOMPARE(config.size(), QSize(900, 600));
     w.close();
     QFile::remove(TGeometriaJanela::Arquivo());
   }
@@ -248,8 +258,11 @@ class LayoutJanelasTest : public QObject {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QStringList sem;
-    for (QPushButton* b : w.findChildren<QPushButton*>())
-      if (!b->text().contains(QLatin1Char('&')) && b->shortcut().isEmpty()) sem << b->text();
+    TfrmConfig config(*inicio.dm, dialogos);
+    TfrmSelecionarCertificado seletor({}, {}, dialogos);
+    for (QWidget* janela : std::initializer_list<QWidget*>{&w, &config, &seletor})
+      for (QPushButton* b : janela->findChildren<QPushButton*>())
+        if (!b->text().contains(QLatin1Char('&')) && b->shortcut().isEmpty()) sem << b->text();
     QVERIFY2(sem.isEmpty(), qPrintable(sem.join(QStringLiteral(", "))));
 
     const auto ordem = [](const QList<QWidget*>& esperada) {
