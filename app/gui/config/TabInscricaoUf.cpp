@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -101,18 +102,19 @@ TabInscricaoUf::TabInscricaoUf(TdmPrinc& dm, IDialogService& dialogos, QWidget* 
   connect(btExcluir, &QPushButton::clicked, this, Protegido(FDialogos, FDm, [this] { btExcluirClick(); }));
   // The grid's cursor is the list's current row; moving it posts the row being edited.
   connect(FGrade->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& atual, const QModelIndex&) {
+          Protegido(FDialogos, FDm, [this](const QModelIndex& atual) {
             FMovendo = true;  // posting makes the posted row current for a moment
+            const auto fim = qScopeGuard([this] { FMovendo = false; });
             PostarEdicao();
-            FMovendo = false;
             if (atual.isValid()) FDm.fdEmitenteUf()->SetAtual(atual.row());
-          });
+          }));
   connect(dm.fdEmitenteUf(), &TTabelaModelBase::AtualMudou, this, [this] { SincronizarAtual(); });
   // Leaving the grid (its editors are its children) posts the row being edited.
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* depois) {
-    auto naGrade = [this](QWidget* w) { return w && (w == FGrade || FGrade->isAncestorOf(w)); };
-    if (naGrade(antes) && !naGrade(depois)) PostarEdicao();
-  });
+  connect(qApp, &QApplication::focusChanged, this,
+          Protegido(FDialogos, FDm, [this](QWidget* antes, QWidget* depois) {
+            auto naGrade = [this](QWidget* w) { return w && (w == FGrade || FGrade->isAncestorOf(w)); };
+            if (naGrade(antes) && !naGrade(depois)) PostarEdicao();
+          }));
   SincronizarAtual();
 }
 

@@ -88,10 +88,11 @@ TfrmConfig::TfrmConfig(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent)
   connect(sbtnGetCert, &QToolButton::clicked, this,
           Protegido(FDialogos, FDm, [this] { sbtnGetCertClick(); }));
   for (QLineEdit* ed : {edCaminho, edSenha, edNumSerie})
-    connect(ed, &QLineEdit::editingFinished, this, [this, ed] {
-      if (ed->isModified()) AtualizarSaudeCertificado();
-      ed->setModified(false);
-    });
+    connect(ed, &QLineEdit::editingFinished, this, Protegido(FDialogos, FDm, [this, ed] {
+              const bool mudou = ed->isModified();
+              ed->setModified(false);
+              if (mudou) AtualizarSaudeCertificado();
+            }));
 
   AvaliarCertificado = [this](const TFonteCertificado& f) { return AvaliarPadrao(f); };
   FormCreate();
