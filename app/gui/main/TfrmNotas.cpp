@@ -138,6 +138,8 @@ void TfrmNotas::FormCreate() {
   connect(FTabImportar, &TabImportarXml::ImportacaoEmCurso, this,
           Protegido(FDialogos, FDm, [this](bool importando) {
             FImportando = importando;
+            // The lots tab records results into the notes the import writes.
+            FTabLotes->setEnabled(!importando && !MotorOcupado());
             btConfig->setEnabled(!importando && !MotorOcupado());
             FTabGeracao->DefinirImportando(importando);  // reopens the notes last: it may fail
           }));
@@ -158,7 +160,7 @@ void TfrmNotas::DefinirMotorOcupado(bool ocupado) {
   // Nothing that would start another engine call can be pressed meanwhile;
   // the window goes on painting and the log box filling.
   FTabGeracao->setEnabled(!ocupado);
-  FTabLotes->setEnabled(!ocupado);
+  FTabLotes->setEnabled(!ocupado && !FImportando);
   btConfig->setEnabled(!ocupado && !FImportando);
 }
 

@@ -213,7 +213,7 @@ class AcoesJanelaTest : public QObject {
     for (QWidget* w : std::initializer_list<QWidget*>{
              Importar()->btImportNF, Importar()->btPesqArq, Importar()->edDirArq, Importar()->btDirArq,
              Importar()->cbMarcarDesmarcar, Guia()->btAbrirNotas, Guia()->btEnviarLote, Guia()->dbgNotas,
-             FInicio.janela->BtConfig()})
+             Lotes()->btConsLote, FInicio.janela->BtConfig()})
       QVERIFY2(!w->isEnabled(), w->metaObject()->className());
     const int fonte = LinhaDoModelo(Importar()->dbgArqs->model()->index(0, 0));
     const bool marcado = Importar()->Lista().Linha(fonte).SELEC;
@@ -221,9 +221,9 @@ class AcoesJanelaTest : public QObject {
     QCOMPARE(Importar()->Lista().Linha(fonte).SELEC, marcado);
     Importar()->Importacao().AguardarFim();
     QCOMPARE(reaberturas.count(), 1);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{Importar()->btImportNF, Importar()->btPesqArq, Guia()->btAbrirNotas,
-                                         Guia()->btEnviarLote, FInicio.janela->BtConfig()})
+    for (QWidget* w : std::initializer_list<QWidget*>{Importar()->btImportNF, Importar()->btPesqArq,
+                                                      Guia()->btAbrirNotas, Guia()->btEnviarLote,
+                                                      Lotes()->btConsLote, FInicio.janela->BtConfig()})
       QVERIFY2(w->isEnabled(), w->metaObject()->className());
   }
 
