@@ -4,6 +4,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
+#include <utility>
+
+#include "text/Rotinas.h"
 
 namespace quarvo::cli {
 namespace {
@@ -19,11 +22,7 @@ void Escrever(std::FILE* f, const QString& linha) {
 void Resultado(const QString& linha) { Escrever(stdout, linha); }
 void Progresso(const QString& linha) { Escrever(stderr, LinhasTerminal(linha)); }
 
-QString LinhasTerminal(QString texto) {
-  texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return texto;
-}
+QString LinhasTerminal(QString texto) { return QuebrasDeLinha(std::move(texto)); }
 
 void EscreverJson(const QJsonValue& v) {
   const QJsonDocument d = v.isArray() ? QJsonDocument(v.toArray()) : QJsonDocument(v.toObject());

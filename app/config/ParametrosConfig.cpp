@@ -1,6 +1,7 @@
 #include "ParametrosConfig.h"
 
 #include "common/UFs.h"
+#include "data/Parametros.h"
 #include "data/TdmPrinc.h"
 #include "segredos/Segredos.h"
 #include "services/GeralConf.h"
@@ -13,6 +14,7 @@ const QString kGeral = QStringLiteral("Geral");
 const QString kWebService = QStringLiteral("WebService");
 const QString kProxy = QStringLiteral("Proxy");
 const QString kArquivos = QStringLiteral("Arquivos");
+const QString kServicos = QStringLiteral("Servicos");
 
 // The column holds no nulls: a box without text stores the empty text.
 QString NaoNulo(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
@@ -32,6 +34,14 @@ TParametrosConfig TParametrosConfig::Carregar(const TdmPrinc& dm) {
   auto booleano = [&](const QString& g, const char* k, bool def) {
     return dm.Parametros().LerBool(g, QString::fromLatin1(k), def);
   };
+
+  const TParametros& parametros = dm.Parametros();
+  p.ValidarLote = parametros.LerBool(kGeral, QStringLiteral("ValidarLote"), true);
+  const TConfigServicos servicos = parametros.Servicos();
+  p.UrlDareProducao = servicos.UrlDareProducao.value_or(QString());
+  p.UrlDareHomologacao = servicos.UrlDareHomologacao.value_or(QString());
+  p.ChaveDareProducao = ResolverSegredo(servicos.ApiKeyDareProducao.value_or(QString()));
+  p.ChaveDareHomologacao = ResolverSegredo(servicos.ApiKeyDareHomologacao.value_or(QString()));
 
   p.Caminho = texto(kCertificado, "Caminho");
   p.Senha = ResolverSegredo(texto(kCertificado, "Senha"));
@@ -121,6 +131,13 @@ void TParametrosConfig::Gravar(TdmPrinc& dm) const {
   g(kArquivos, "SalvarPathEvento", SalvarPathEvento);
   g(kArquivos, "SepararPorCNPJ", SepararPorCNPJ);
   g(kArquivos, "SepararPorModelo", SepararPorModelo);
+
+  g(kGeral, "ValidarLote", ValidarLote);
+  g(kServicos, "UrlDareProducao", UrlDareProducao.trimmed());
+  g(kServicos, "UrlDareHomologacao", UrlDareHomologacao.trimmed());
+  g(kServicos, "ApiKeyDareProducao", GuardarSegredo(kRefChaveDareProducao, ChaveDareProducao.trimmed()));
+  g(kServicos, "ApiKeyDareHomologacao",
+    GuardarSegredo(kRefChaveDareHomologacao, ChaveDareHomologacao.trimmed()));
 }
 
 namespace NomesEnum {

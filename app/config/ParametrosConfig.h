@@ -25,6 +25,10 @@ struct TParametrosConfig {
   int TimeOut = 5000, SSLType = 0;
   // "Proxy"
   QString ProxyHost, ProxyPorta, ProxyUser, ProxyPass;
+  // "Geral"/"ValidarLote": the lot is checked against the schemas before it is sent.
+  bool ValidarLote = true;
+  // "Servicos": the DARE-SP addresses and keys; empty = the program's built-in value.
+  QString UrlDareProducao, UrlDareHomologacao, ChaveDareProducao, ChaveDareHomologacao;
   // "Arquivos"
   bool ArqSalvar = false, PastaMensal = false, AddLiteral = false, EmissaoPathGNRE = false,
        SalvarPathEvento = false, SepararPorCNPJ = false, SepararPorModelo = false;

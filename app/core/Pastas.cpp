@@ -58,6 +58,12 @@ QString TPastas::ArquivoConfSistema() {
   return teste.isEmpty() ? QStringLiteral("/etc/quarvo-gnre/quarvo.conf") : teste;
 }
 
+QString TPastas::ConfigUsuario() {
+  QString base = PastaDoAmbiente("XDG_CONFIG_HOME");
+  if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.config");
+  return base + QStringLiteral("/quarvo-gnre");
+}
+
 QString TPastas::TravaFirebird() {
   QString base = PastaDoAmbiente("XDG_RUNTIME_DIR");
   if (base.isEmpty()) {

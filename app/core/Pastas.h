@@ -43,6 +43,10 @@ class TPastas {
   QString Pdf() const { return FDados + QStringLiteral("/pdf"); }
   QString CertificadosAC() const { return FDados + QStringLiteral("/certificados/AC"); }
   QString Isql() const { return FPrograma + QStringLiteral("/isql"); }
+  // The user's own settings of the windows (sizes, positions, column widths),
+  // never shared through the database: $XDG_CONFIG_HOME/quarvo-gnre, by
+  // default ~/.config/quarvo-gnre.
+  static QString ConfigUsuario();
   // The embedded database engine's lock folder, one per user:
   // $XDG_RUNTIME_DIR/quarvo-gnre/firebird, else quarvo-gnre/firebird under the
   // user's cache folder.

@@ -15,7 +15,8 @@ struct TConfigCertificado {
 };
 
 // The addresses and keys of the outside services (group "Servicos"); an
-// absent row leaves the program's built-in value.
+// absent or blank row leaves the program's built-in value. A key may be a
+// reference to the secrets' vault (ResolverSegredo).
 struct TConfigServicos {
   std::optional<QString> UrlAtualizacao;
   std::optional<QString> UrlDareProducao;

@@ -84,10 +84,13 @@ std::optional<QString> TParametros::LerOpcional(const QString& grupo, const QStr
 
 TConfigServicos TParametros::Servicos() const {
   const QString g = QStringLiteral("Servicos");
-  return {LerOpcional(g, QStringLiteral("UrlAtualizacao")), LerOpcional(g, QStringLiteral("UrlDareProducao")),
-          LerOpcional(g, QStringLiteral("UrlDareHomologacao")),
-          LerOpcional(g, QStringLiteral("ApiKeyDareProducao")),
-          LerOpcional(g, QStringLiteral("ApiKeyDareHomologacao"))};
+  const auto ler = [&](const char* param) -> std::optional<QString> {
+    std::optional<QString> v = LerOpcional(g, QString::fromLatin1(param));
+    if (v && v->trimmed().isEmpty()) return std::nullopt;
+    return v;
+  };
+  return {ler("UrlAtualizacao"), ler("UrlDareProducao"), ler("UrlDareHomologacao"), ler("ApiKeyDareProducao"),
+          ler("ApiKeyDareHomologacao")};
 }
 
 TConfigBibliotecas TParametros::Bibliotecas() const {

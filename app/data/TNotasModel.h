@@ -46,6 +46,10 @@ class TNotasModel : public TTabelaModel<TNota> {
 
  protected:
   void Acrescentada() override { FSelec.push_back(0); }
+  // The mark column sorts by the mark: unmarked first.
+  QVariant ChaveOrdem(int linha, int coluna) const override {
+    return coluna == FColunaSelec ? QVariant(Selec(linha)) : TTabelaModel::ChaveOrdem(linha, coluna);
+  }
   void Removida(int linha) override;
   void Permutado(const std::vector<int>& ordem) override;
 

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "data/OrdemValores.h"
+
 namespace quarvo {
 
 // What every list model shares: a current row, as the grids and look-ups move it.
@@ -61,6 +63,7 @@ class TTabelaModel : public TTabelaModelBase {
     const Row& r = FLinhas[idx.row()];
     if (role == Qt::DisplayRole) return c.Texto ? QVariant(c.Texto(r)) : c.Valor(r);
     if (role == Qt::EditRole) return c.Valor(r);
+    if (role == RoleOrdem) return ChaveOrdem(idx.row(), idx.column());
     return {};
   }
 
@@ -136,15 +139,17 @@ class TTabelaModel : public TTabelaModelBase {
     RedefinirAtual(FLinhas.empty() ? -1 : std::min(linha, rowCount() - 1));
   }
 
-  // Sorts ascending by a column's stored value (stable); the first row becomes current.
-  void Ordenar(int coluna) {
+  // Sorts by a column's value (stable; CompararValores: empty values first
+  // when ascending); the first row becomes current.
+  void Ordenar(int coluna, Qt::SortOrder sentido = Qt::AscendingOrder) {
     if (coluna < 0 || coluna >= columnCount()) return;
     std::vector<int> ordem(FLinhas.size());
     std::iota(ordem.begin(), ordem.end(), 0);
-    const auto& chave = FColunas[coluna].Valor;
-    std::stable_sort(ordem.begin(), ordem.end(), [&](int a, int b) {
-      return QVariant::compare(chave(FLinhas[a]), chave(FLinhas[b])) == QPartialOrdering::Less;
-    });
+    std::vector<QVariant> chaves(FLinhas.size());
+    for (size_t i = 0; i < FLinhas.size(); ++i) chaves[i] = ChaveOrdem(int(i), coluna);
+    const int fator = sentido == Qt::AscendingOrder ? 1 : -1;
+    std::stable_sort(ordem.begin(), ordem.end(),
+                     [&](int a, int b) { return fator * CompararValores(chaves[a], chaves[b]) < 0; });
     beginResetModel();
     std::vector<Row> novas;
     novas.reserve(FLinhas.size());
@@ -156,6 +161,8 @@ class TTabelaModel : public TTabelaModelBase {
   }
 
  protected:
+  // The value a row sorts by in a column: its stored value, unless the model keeps it elsewhere.
+  virtual QVariant ChaveOrdem(int linha, int coluna) const { return FColunas[coluna].Valor(FLinhas[linha]); }
   // Hooks for models that keep per-row state beside the rows.
   virtual void Reaberto() {}
   virtual void Acrescentada() {}

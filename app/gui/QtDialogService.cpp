@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "text/Rotinas.h"
+
 namespace quarvo {
 
 QString QtDialogService::Titulo(const QString& titulo) const {
@@ -14,25 +16,26 @@ QString QtDialogService::Titulo(const QString& titulo) const {
 }
 
 void QtDialogService::Aviso(const QString& texto, const QString& titulo) {
-  QMessageBox::warning(FParent, Titulo(titulo), texto, QMessageBox::Ok);
+  QMessageBox::warning(FParent, Titulo(titulo), QuebrasDeLinha(texto), QMessageBox::Ok);
 }
 
 void QtDialogService::Erro(const QString& texto, const QString& titulo) {
-  QMessageBox::critical(FParent, Titulo(titulo), texto, QMessageBox::Ok);
+  QMessageBox::critical(FParent, Titulo(titulo), QuebrasDeLinha(texto), QMessageBox::Ok);
 }
 
 void QtDialogService::Informacao(const QString& texto, const QString& titulo) {
-  QMessageBox::information(FParent, Titulo(titulo), texto, QMessageBox::Ok);
+  QMessageBox::information(FParent, Titulo(titulo), QuebrasDeLinha(texto), QMessageBox::Ok);
 }
 
 bool QtDialogService::Confirmar(const QString& texto, const QString& titulo) {
-  return QMessageBox::question(FParent, Titulo(titulo), texto, QMessageBox::Yes | QMessageBox::No) ==
-         QMessageBox::Yes;
+  return QMessageBox::question(FParent, Titulo(titulo), QuebrasDeLinha(texto),
+                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::optional<QString> QtDialogService::PedirSenha(const QString& texto, const QString& titulo) {
   bool ok = false;
-  const QString s = QInputDialog::getText(FParent, Titulo(titulo), texto, QLineEdit::Password, QString(), &ok);
+  const QString s = QInputDialog::getText(FParent, Titulo(titulo), QuebrasDeLinha(texto), QLineEdit::Password,
+                                          QString(), &ok);
   if (!ok) return std::nullopt;
   return s;
 }

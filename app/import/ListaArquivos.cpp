@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QSet>
 
+#include "data/OrdemValores.h"
+
 namespace quarvo {
 namespace {
 
@@ -36,7 +38,24 @@ QVariant TListaArquivos::data(const QModelIndex& index, int role) const {
   if (role == Qt::ToolTipRole) return r.Ignorado() ? QVariant(r.MOTIVO_IGNORADO) : QVariant();
   if (index.column() == colSELEC) {
     if (role == Qt::CheckStateRole) return r.SELEC ? Qt::Checked : Qt::Unchecked;
+    if (role == RoleOrdem) return r.SELEC;
     return {};
+  }
+  if (role == RoleOrdem) {
+    // Amounts and dates by value; an unread file has none.
+    const bool lido = !r.DATA_EMISSAO.isNull();
+    switch (index.column()) {
+      case colVALOR_NOTA:
+        return lido ? QVariant(r.VALOR_NOTA.ToDouble()) : QVariant();
+      case colVALOR_ICMS_UF_DEST:
+        return lido ? QVariant(r.VALOR_ICMS_UF_DEST.ToDouble()) : QVariant();
+      case colVALOR_FCP:
+        return lido ? QVariant(r.VALOR_FCP.ToDouble()) : QVariant();
+      case colDATA_EMISSAO:
+        return lido ? QVariant(r.DATA_EMISSAO) : QVariant();
+      default:
+        return data(index, Qt::DisplayRole);
+    }
   }
   if (role == Qt::TextAlignmentRole) {
     switch (index.column()) {

@@ -51,6 +51,8 @@ const QList<TParametroSecreto>& ParametrosSecretos() {
   static const QList<TParametroSecreto> l{
       {QStringLiteral("Certificado"), QStringLiteral("Senha"), kRefSenhaCertificado},
       {QStringLiteral("Proxy"), QStringLiteral("Pass"), kRefSenhaProxy},
+      {QStringLiteral("Servicos"), QStringLiteral("ApiKeyDareProducao"), kRefChaveDareProducao},
+      {QStringLiteral("Servicos"), QStringLiteral("ApiKeyDareHomologacao"), kRefChaveDareHomologacao},
   };
   return l;
 }

@@ -13,6 +13,9 @@ class TParametros;
 // The references kept in PARAM for the certificate's password or PIN and the proxy's password.
 inline const QString kRefSenhaCertificado = QStringLiteral("segredo:certificado-senha");
 inline const QString kRefSenhaProxy = QStringLiteral("segredo:proxy-senha");
+// The DARE-SP service's access keys (group "Servicos").
+inline const QString kRefChaveDareProducao = QStringLiteral("segredo:dare-chave-producao");
+inline const QString kRefChaveDareHomologacao = QStringLiteral("segredo:dare-chave-homologacao");
 
 // The stored parameters that hold a secret, with the reference each keeps.
 struct TParametroSecreto {

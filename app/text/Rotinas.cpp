@@ -97,4 +97,10 @@ QString ContagemBr(qint64 n) {
   return n < 0 ? QLatin1Char('-') + s : s;
 }
 
+QString QuebrasDeLinha(QString texto) {
+  texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return texto;
+}
+
 }  // namespace quarvo

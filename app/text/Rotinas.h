@@ -39,6 +39,9 @@ QString ZerosEsquerda(const QString& texto, int largura);
 // A count as a Brazilian reader writes it, whatever the machine's locale:
 // 5000 is "5.000", -1234567 is "-1.234.567".
 QString ContagemBr(qint64 n);
+// A message's line breaks as the screen shows them: messages join their lines
+// with "\r" (or "\r\n"), which Qt draws as one line; each becomes "\n".
+QString QuebrasDeLinha(QString texto);
 
 // "." is the decimal separator, whatever the locale; no thousands grouping.
 // Bad input gives 0, never an error.

@@ -6,6 +6,7 @@
 #include "RecordingDialogService.h"
 #include "SuiteDatabase.h"
 #include "TempInstall.h"
+#include "data/Parametros.h"
 #include "data/TdmPrinc.h"
 
 using namespace quarvo;
@@ -104,3 +105,13 @@ TEST_F(ParamStoreTest, EnvironmentCode) {
 }
 
 }  // namespace
+
+TEST_F(ParamStoreTest, BlankServiceRowsLeaveTheBuiltInValue) {
+  dm->Parametros().Gravar("Servicos", "UrlDareProducao", " ");
+  dm->Parametros().Gravar("Servicos", "ApiKeyDareProducao", "");
+  dm->Parametros().Gravar("Servicos", "UrlDareHomologacao", "https://127.0.0.1:9/dare");
+  const TConfigServicos s = dm->Parametros().Servicos();
+  EXPECT_FALSE(s.UrlDareProducao.has_value());
+  EXPECT_FALSE(s.ApiKeyDareProducao.has_value());
+  EXPECT_EQ(s.UrlDareHomologacao.value_or(""), "https://127.0.0.1:9/dare");
+}

@@ -154,5 +154,16 @@ TEST(PastasUsuario, DataModuleOfAPackageWritesOnlyInTheDataFolder) {
   EXPECT_EQ(QDir(programa.Dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), antes);
 }
 
+TEST(PastasUsuario, WindowSettingsAreInTheUsersConfigFolder) {
+  QTemporaryDir raiz;
+  TVariavel home("HOME", raiz.path() + "/casa");
+  {
+    TVariavel xdg("XDG_CONFIG_HOME", raiz.path() + "/conf");
+    EXPECT_EQ(TPastas::ConfigUsuario(), raiz.path() + "/conf/quarvo-gnre");
+  }
+  TVariavel xdg("XDG_CONFIG_HOME", std::nullopt);
+  EXPECT_EQ(TPastas::ConfigUsuario(), raiz.path() + "/casa/.config/quarvo-gnre");
+}
+
 }  // namespace
 }  // namespace quarvo::test

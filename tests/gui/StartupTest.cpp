@@ -27,7 +27,9 @@ class StartupTest : public QObject {
     TfrmNotas& w = *inicio.janela;
     w.show();
     QCOMPARE(w.windowTitle(), QStringLiteral("Gerador de GNRE - Quarvo Sistemas"));
-    QCOMPARE(w.centralWidget()->size(), QSize(855, 511));
+    // Laid out: at least 1024×640, the tabs over the log box and the button.
+    QCOMPARE(w.minimumSize(), QSize(1024, 640));
+    QVERIFY(w.width() >= 1024 && w.height() >= 640);
     QVERIFY(!(w.windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(w.windowFlags() & Qt::WindowMaximizeButtonHint);
 
@@ -38,15 +40,15 @@ class StartupTest : public QObject {
     for (int i = 0; i < 4; ++i) QCOMPARE(tabs->tabText(i), titulos[i]);
     QVERIFY(!tabs->isTabVisible(3));
     QCOMPARE(tabs->currentIndex(), 0);
-    QCOMPARE(tabs->height(), 423);
+    QVERIFY(tabs->height() > w.LogBox()->height());
 
     QPlainTextEdit* log = w.LogBox();
     QVERIFY(log->isReadOnly());
-    QCOMPARE(log->size(), QSize(687, 83));
+    QVERIFY(log->mapTo(&w, QPoint(0, 0)).y() >= tabs->mapTo(&w, QPoint(0, 0)).y() + tabs->height());
     QVERIFY(log->font().bold());
     QCOMPARE(log->focusPolicy(), Qt::ClickFocus);
     QCOMPARE(w.BtConfig()->text(), QStringLiteral("Configurações"));
-    QCOMPARE(w.BtConfig()->size(), QSize(148, 25));
+    QVERIFY(w.BtConfig()->width() >= w.BtConfig()->sizeHint().width());
 
     w.Log(QStringLiteral("Lote enviado."));
     QCOMPARE(log->toPlainText(), QStringLiteral("Lote enviado."));

@@ -138,3 +138,13 @@ TEST(RotinasTest, ContagemBrUsesDotsForThousandsWhateverTheLocale) {
                {5000, "5.000"}, {20000, "20.000"}, {1234567, "1.234.567"}, {-1234, "-1.234"}};
   for (const auto& c : casos) EXPECT_EQ(ContagemBr(c.n), QString(c.texto)) << c.n;
 }
+
+TEST(RotinasTest, MessageLineBreaksBecomeNewlines) {
+  const std::pair<QString, QString> casos[] = {
+      {"um\rdois", "um\ndois"}, {"um\r\ndois\rtres", "um\ndois\ntres"},
+      {"um\ndois", "um\ndois"}, {"sem quebra", "sem quebra"},
+      {"\r\r", "\n\n"},
+  };
+  for (const auto& [entrada, esperado] : casos)
+    EXPECT_EQ(QuebrasDeLinha(entrada), esperado) << entrada.toStdString();
+}

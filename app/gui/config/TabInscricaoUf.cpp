@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -16,6 +17,7 @@
 #include "core/DialogService.h"
 #include "data/TListasModel.h"
 #include "data/TdmPrinc.h"
+#include "gui/AcoesProtegidas.h"
 
 namespace quarvo {
 namespace {
@@ -51,9 +53,9 @@ TabInscricaoUf::TabInscricaoUf(TdmPrinc& dm, IDialogService& dialogos, QWidget* 
   edInscEstadual->setMaxLength(30);
   edCodProduto = Numero("edInscCodProduto");
   edCodReceita = Numero("edInscCodReceita");
-  btInserir = new QPushButton(QStringLiteral("Inserir"));
+  btInserir = new QPushButton(QStringLiteral("&Inserir"));
   btInserir->setObjectName(QStringLiteral("btInserir"));
-  btExcluir = new QPushButton(QStringLiteral("Excluir Insc. Selecinada"));
+  btExcluir = new QPushButton(QStringLiteral("E&xcluir Insc. Selecinada"));
   btExcluir->setObjectName(QStringLiteral("btExcluir"));
 
   auto* linha = new QGridLayout;
@@ -96,22 +98,23 @@ TabInscricaoUf::TabInscricaoUf(TdmPrinc& dm, IDialogService& dialogos, QWidget* 
   rodape->addStretch();
   l->addLayout(rodape);
 
-  connect(btInserir, &QPushButton::clicked, this, &TabInscricaoUf::btInserirClick);
-  connect(btExcluir, &QPushButton::clicked, this, &TabInscricaoUf::btExcluirClick);
+  connect(btInserir, &QPushButton::clicked, this, Protegido(FDialogos, FDm, [this] { btInserirClick(); }));
+  connect(btExcluir, &QPushButton::clicked, this, Protegido(FDialogos, FDm, [this] { btExcluirClick(); }));
   // The grid's cursor is the list's current row; moving it posts the row being edited.
   connect(FGrade->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& atual, const QModelIndex&) {
+          Protegido(FDialogos, FDm, [this](const QModelIndex& atual) {
             FMovendo = true;  // posting makes the posted row current for a moment
+            const auto fim = qScopeGuard([this] { FMovendo = false; });
             PostarEdicao();
-            FMovendo = false;
             if (atual.isValid()) FDm.Emitentes().InscricoesUf()->SetAtual(atual.row());
-          });
+          }));
   connect(dm.Emitentes().InscricoesUf(), &TTabelaModelBase::AtualMudou, this, [this] { SincronizarAtual(); });
   // Leaving the grid (its editors are its children) posts the row being edited.
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* depois) {
-    auto naGrade = [this](QWidget* w) { return w && (w == FGrade || FGrade->isAncestorOf(w)); };
-    if (naGrade(antes) && !naGrade(depois)) PostarEdicao();
-  });
+  connect(qApp, &QApplication::focusChanged, this,
+          Protegido(FDialogos, FDm, [this](QWidget* antes, QWidget* depois) {
+            auto naGrade = [this](QWidget* w) { return w && (w == FGrade || FGrade->isAncestorOf(w)); };
+            if (naGrade(antes) && !naGrade(depois)) PostarEdicao();
+          }));
   SincronizarAtual();
 }
 

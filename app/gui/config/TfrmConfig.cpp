@@ -17,6 +17,7 @@
 #include "common/TiposConfiguracao.h"
 #include "core/DialogService.h"
 #include "data/TdmPrinc.h"
+#include "gui/AcoesProtegidas.h"
 #include "text/Rotinas.h"
 
 namespace quarvo {
@@ -65,10 +66,10 @@ TfrmConfig::TfrmConfig(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent)
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
   CriarAbas();
 
-  btOK = new QPushButton(QStringLiteral("OK"));
+  btOK = new QPushButton(QStringLiteral("&OK"));
   btOK->setObjectName(QStringLiteral("btOK"));
   btOK->setDefault(true);
-  btDesistir = new QPushButton(QStringLiteral("Desistir"));
+  btDesistir = new QPushButton(QStringLiteral("&Desistir"));
   btDesistir->setObjectName(QStringLiteral("btDesistir"));
   auto* botoes = new QHBoxLayout;
   botoes->addStretch();
@@ -78,16 +79,20 @@ TfrmConfig::TfrmConfig(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent)
   l->addWidget(FPgPrinc);
   l->addLayout(botoes);
   resize(640, 460);
+  FGeometria.Restaurar(this);  // the size the user left it at
 
-  connect(btOK, &QPushButton::clicked, this, &TfrmConfig::btOKClick);
+  connect(btOK, &QPushButton::clicked, this, Protegido(FDialogos, FDm, [this] { btOKClick(); }));
   connect(btDesistir, &QPushButton::clicked, this, &QDialog::reject);
-  connect(FPgPrinc, &QTabWidget::currentChanged, this, &TfrmConfig::pgPrincChanged);
-  connect(sbtnGetCert, &QToolButton::clicked, this, &TfrmConfig::sbtnGetCertClick);
+  connect(FPgPrinc, &QTabWidget::currentChanged, this,
+          Protegido(FDialogos, FDm, [this](int indice) { pgPrincChanged(indice); }));
+  connect(sbtnGetCert, &QToolButton::clicked, this,
+          Protegido(FDialogos, FDm, [this] { sbtnGetCertClick(); }));
   for (QLineEdit* ed : {edCaminho, edSenha, edNumSerie})
-    connect(ed, &QLineEdit::editingFinished, this, [this, ed] {
-      if (ed->isModified()) AtualizarSaudeCertificado();
-      ed->setModified(false);
-    });
+    connect(ed, &QLineEdit::editingFinished, this, Protegido(FDialogos, FDm, [this, ed] {
+              const bool mudou = ed->isModified();
+              ed->setModified(false);
+              if (mudou) AtualizarSaudeCertificado();
+            }));
 
   AvaliarCertificado = [this](const TFonteCertificado& f) { return AvaliarPadrao(f); };
   FormCreate();
@@ -166,6 +171,12 @@ void TfrmConfig::ParaControles(const TParametrosConfig& p) {
   ckSalvaPathEvento->setChecked(p.SalvarPathEvento);
   ckSepararCNPJ->setChecked(p.SepararPorCNPJ);
   ckSepararModelo->setChecked(p.SepararPorModelo);
+
+  FValidarLote->setChecked(p.ValidarLote);
+  FUrlDareProducao->setText(p.UrlDareProducao);
+  FUrlDareHomologacao->setText(p.UrlDareHomologacao);
+  FChaveDareProducao->setText(p.ChaveDareProducao);
+  FChaveDareHomologacao->setText(p.ChaveDareHomologacao);
 }
 
 TParametrosConfig TfrmConfig::DosControles() const {
@@ -210,6 +221,12 @@ TParametrosConfig TfrmConfig::DosControles() const {
   p.SalvarPathEvento = ckSalvaPathEvento->isChecked();
   p.SepararPorCNPJ = ckSepararCNPJ->isChecked();
   p.SepararPorModelo = ckSepararModelo->isChecked();
+
+  p.ValidarLote = FValidarLote->isChecked();
+  p.UrlDareProducao = FUrlDareProducao->text();
+  p.UrlDareHomologacao = FUrlDareHomologacao->text();
+  p.ChaveDareProducao = FChaveDareProducao->text();
+  p.ChaveDareHomologacao = FChaveDareHomologacao->text();
   return p;
 }
 
@@ -228,7 +245,9 @@ void TfrmConfig::btOKClick() {
 }
 
 void TfrmConfig::done(int resultado) {
-  FTabInsc->PostarEdicao();  // registrations are stored whatever button closes the window
+  // Registrations are stored whatever button closes the window.
+  Protegido(FDialogos, FDm, [this] { FTabInsc->PostarEdicao(); })();
+  FGeometria.Gravar(this);
   QDialog::done(resultado);
 }
 

@@ -9,6 +9,7 @@
 
 #include "config/ParametrosConfig.h"
 #include "config/SaudeCertificado.h"
+#include "gui/GeometriaJanelas.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -60,6 +61,7 @@ class TfrmConfig : public QDialog {
   QWidget* CriarAbaAvCertificado();
   QWidget* CriarAbaAvArquivos();
   QWidget* CriarAbaAvWebService();
+  QWidget* CriarAbaAvDareSP();
   TParametrosConfig DosControles() const;
   void ParaControles(const TParametrosConfig& p);
   void pgPrincChanged(int indice);
@@ -69,6 +71,7 @@ class TfrmConfig : public QDialog {
 
   TdmPrinc& FDm;
   IDialogService& FDialogos;
+  TGeometriaJanela FGeometria{QStringLiteral("JanelaConfiguracoes")};
   QTabWidget* FPgPrinc = nullptr;
   QTabWidget* FPgPrincipal = nullptr;
   QTabWidget* FPgAvancado = nullptr;
@@ -95,6 +98,8 @@ class TfrmConfig : public QDialog {
   QSpinBox* seTimeOut;
   QLineEdit *edAguardar, *edTentativas, *edIntervalo;
   QPushButton *btOK, *btDesistir;
+  QCheckBox* FValidarLote;
+  QLineEdit *FUrlDareProducao, *FUrlDareHomologacao, *FChaveDareProducao, *FChaveDareHomologacao;
 };
 
 }  // namespace quarvo

@@ -66,6 +66,7 @@ void TfrmConfig::CriarAbas() {
   FPgAvancado->addTab(CriarAbaAvCertificado(), QStringLiteral("Certificado"));
   FPgAvancado->addTab(CriarAbaAvArquivos(), QStringLiteral("Arquivos"));
   FPgAvancado->addTab(CriarAbaAvWebService(), QStringLiteral("Web Service"));
+  FPgAvancado->addTab(CriarAbaAvDareSP(), QStringLiteral("DARE-SP"));
 }
 
 QWidget* TfrmConfig::CriarAbaCertificado() {
@@ -136,6 +137,10 @@ QWidget* TfrmConfig::CriarAbaWebService() {
   auto* receita = new QFormLayout;
   edCodReceita = Texto("edCodReceita");
   receita->addRow(QStringLiteral("Código da Receita"), edCodReceita);
+  FValidarLote = Marca("ckValidarLote", QStringLiteral("&Validar o lote antes de enviar"));
+  FValidarLote->setToolTip(
+      QStringLiteral("Confere o lote com os schemas da GNRE antes de enviá-lo ao portal"));
+  receita->addRow(FValidarLote);
 
   auto* l = new QVBoxLayout;
   auto* topo = new QHBoxLayout;
@@ -190,6 +195,26 @@ QWidget* TfrmConfig::CriarAbaAvArquivos() {
   for (QCheckBox* c : {ckSalvarArqs, ckPastaMensal, ckAdicionaLiteral, ckEmissaoPathGNRE, ckSalvaPathEvento,
                        ckSepararCNPJ, ckSepararModelo})
     l->addWidget(c);
+  return Pagina(l);
+}
+
+QWidget* TfrmConfig::CriarAbaAvDareSP() {
+  // Empty boxes keep the program's own addresses and keys; the keys are
+  // kept in the user's vault of secrets, as the passwords are.
+  auto* grupo = Nomeado(new QGroupBox(QStringLiteral("Serviço DARE-SP")), "gbDareSP");
+  auto* f = new QFormLayout(grupo);
+  FUrlDareProducao = Texto("edUrlDareProducao");
+  FUrlDareHomologacao = Texto("edUrlDareHomologacao");
+  FChaveDareProducao = Texto("edChaveDareProducao", true);
+  FChaveDareHomologacao = Texto("edChaveDareHomologacao", true);
+  for (QLineEdit* ed : {FUrlDareProducao, FUrlDareHomologacao, FChaveDareProducao, FChaveDareHomologacao})
+    ed->setPlaceholderText(QStringLiteral("padrão do programa"));
+  f->addRow(QStringLiteral("Endereço de produção"), FUrlDareProducao);
+  f->addRow(QStringLiteral("Endereço de homologação"), FUrlDareHomologacao);
+  f->addRow(QStringLiteral("Chave de acesso de produção"), FChaveDareProducao);
+  f->addRow(QStringLiteral("Chave de acesso de homologação"), FChaveDareHomologacao);
+  auto* l = new QVBoxLayout;
+  l->addWidget(grupo);
   return Pagina(l);
 }
 

@@ -41,12 +41,12 @@ TfrmSelecionarCertificado::TfrmSelecionarCertificado(zelt::TListaCertificados li
   FLista->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
   auto* botoes = new QDialogButtonBox;
-  auto* importar = botoes->addButton(QStringLiteral("Importar PFX..."), QDialogButtonBox::ActionRole);
+  auto* importar = botoes->addButton(QStringLiteral("&Importar PFX..."), QDialogButtonBox::ActionRole);
   importar->setObjectName(QStringLiteral("btImportar"));
   importar->setEnabled(bool(FRepositorio.ImportarPFX));
-  auto* ok = botoes->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+  auto* ok = botoes->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
   ok->setObjectName(QStringLiteral("btOK"));
-  botoes->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole)
+  botoes->addButton(QStringLiteral("&Cancelar"), QDialogButtonBox::RejectRole)
       ->setObjectName(QStringLiteral("btCancelar"));
   connect(importar, &QPushButton::clicked, this, &TfrmSelecionarCertificado::btImportarClick);
   connect(botoes, &QDialogButtonBox::accepted, this, &QDialog::accept);

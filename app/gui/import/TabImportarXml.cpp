@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -21,6 +22,8 @@
 #include "core/QtClock.h"
 #include "data/Parametros.h"
 #include "data/TdmPrinc.h"
+#include "gui/AcoesProtegidas.h"
+#include "gui/OrdenacaoGrade.h"
 #include "import/ImportacaoNotas.h"
 #include "import/ListaArquivos.h"
 #include "import/PesquisaArquivos.h"
@@ -36,8 +39,10 @@ TabImportarXml::TabImportarXml(TdmPrinc& dm, IDialogService& dialogos, QWidget* 
 
   auto* quadro = new QGroupBox(this);
   auto* grade = new QGridLayout(quadro);
-  grade->addWidget(new QLabel(QStringLiteral(" Pasta dos arquivos XML das NFEs "), quadro), 0, 0, 1, 2);
+  auto* rotuloPasta = new QLabel(QStringLiteral(" P&asta dos arquivos XML das NFEs "), quadro);
+  grade->addWidget(rotuloPasta, 0, 0, 1, 2);
   edDirArq = new QLineEdit(quadro);
+  rotuloPasta->setBuddy(edDirArq);
   btDirArq = new QToolButton(quadro);
   btDirArq->setText(QStringLiteral("..."));
   btDirArq->setToolTip(QStringLiteral("Escolher a pasta"));
@@ -46,17 +51,23 @@ TabImportarXml::TabImportarXml(TdmPrinc& dm, IDialogService& dialogos, QWidget* 
   linhaPasta->addWidget(edDirArq);
   linhaPasta->addWidget(btDirArq);
   grade->addLayout(linhaPasta, 1, 0, 1, 2);
-  grade->addWidget(new QLabel(QStringLiteral("Máscara de Pesquisa"), quadro), 0, 2);
+  auto* rotuloMascara = new QLabel(QStringLiteral("&Máscara de Pesquisa"), quadro);
+  grade->addWidget(rotuloMascara, 0, 2);
   edMascara = new QLineEdit(QStringLiteral("*.XML"), quadro);
-  edMascara->setFixedWidth(110);
+  rotuloMascara->setBuddy(edMascara);
+  edMascara->setMinimumWidth(edMascara->fontMetrics().horizontalAdvance(QStringLiteral("*.XML")) * 3);
   grade->addWidget(edMascara, 1, 2);
-  grade->addWidget(new QLabel(QStringLiteral("Arquivos criados a partir de"), quadro), 0, 3);
+  // Unchecked, the search takes every file whatever its date.
+  FFiltrarData = new QCheckBox(QStringLiteral("Arquivos &criados a partir de"), quadro);
+  FFiltrarData->setChecked(true);
+  grade->addWidget(FFiltrarData, 0, 3);
   edDataIni = new QDateEdit(QtClock::Today(), quadro);
   edDataIni->setCalendarPopup(true);
   edDataIni->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
   grade->addWidget(edDataIni, 1, 3);
-  btPesqArq = new QPushButton(QStringLiteral("Procurar Arquivos"), quadro);
-  btInterromper = new QPushButton(QStringLiteral("Interromper Procura"), quadro);
+  connect(FFiltrarData, &QCheckBox::toggled, edDataIni, &QWidget::setEnabled);
+  btPesqArq = new QPushButton(QStringLiteral("&Procurar Arquivos"), quadro);
+  btInterromper = new QPushButton(QStringLiteral("Interromper Pr&ocura"), quadro);
   btInterromper->setEnabled(false);
   grade->addWidget(btPesqArq, 0, 4);
   grade->addWidget(btInterromper, 1, 4);
@@ -66,7 +77,7 @@ TabImportarXml::TabImportarXml(TdmPrinc& dm, IDialogService& dialogos, QWidget* 
   lbProgresso->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   pbProgresso = new QProgressBar(quadro);
   pbProgresso->setVisible(false);
-  pbProgresso->setFixedWidth(220);
+  pbProgresso->setMinimumWidth(220);
   pbProgresso->setFormat(QStringLiteral("%v de %m"));
   auto* linhaProgresso = new QHBoxLayout;
   linhaProgresso->addWidget(lbProgresso, 1);
@@ -77,7 +88,7 @@ TabImportarXml::TabImportarXml(TdmPrinc& dm, IDialogService& dialogos, QWidget* 
   dbgArqs = new QTableView(this);
   auto* cores = new ModeloCoresArqs(this);
   cores->setSourceModel(FLista);
-  dbgArqs->setModel(cores);
+  OrdenarPorValor(dbgArqs, cores);
   dbgArqs->setEditTriggers(QAbstractItemView::NoEditTriggers);
   dbgArqs->setSelectionBehavior(QAbstractItemView::SelectRows);
   dbgArqs->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -96,14 +107,16 @@ TabImportarXml::TabImportarXml(TdmPrinc& dm, IDialogService& dialogos, QWidget* 
   dbgArqs->setColumnWidth(TListaArquivos::colMOTIVO_IGNORADO, 420);
   dbgArqs->horizontalHeader()->moveSection(TListaArquivos::colMOTIVO_IGNORADO, TListaArquivos::colSELEC + 1);
   dbgArqs->setColumnHidden(TListaArquivos::colMOTIVO_IGNORADO, true);
+  AlargarAteOsTitulos(dbgArqs);
   dbgArqs->installEventFilter(this);
 
   cbMarcarDesmarcar = new QCheckBox(QStringLiteral("Desmarcar Todos"), this);
+  cbMarcarDesmarcar->setShortcut(QKeySequence(Qt::ALT | Qt::Key_T));
   cbMarcarDesmarcar->setChecked(true);
   lbQtdeNotas = new QLabel(this);
   lbQtdeNotas->setStyleSheet(QStringLiteral("color: blue;"));
   lbQtdeNotas->setVisible(false);
-  btImportNF = new QPushButton(QStringLiteral("Importar Notas"), this);
+  btImportNF = new QPushButton(QStringLiteral("&Importar Notas"), this);
   btImportNF->setEnabled(false);
   auto* rodape = new QHBoxLayout;
   rodape->addWidget(cbMarcarDesmarcar);
@@ -118,13 +131,20 @@ TabImportarXml::TabImportarXml(TdmPrinc& dm, IDialogService& dialogos, QWidget* 
   layout->addWidget(dbgArqs, 1);
   layout->addLayout(rodape);
 
-  connect(btDirArq, &QToolButton::clicked, this, &TabImportarXml::edDirArqAfterDialog);
-  connect(btPesqArq, &QPushButton::clicked, this, &TabImportarXml::btPesqArqClick);
-  connect(btInterromper, &QPushButton::clicked, FPesquisa, &TPesquisaArquivos::InterromperProcura);
-  connect(btImportNF, &QPushButton::clicked, this, &TabImportarXml::btImportNFClick);
+  const auto protegido = [this](auto acao) { return Protegido(FDialogos, FDm, std::move(acao)); };
+  connect(btDirArq, &QToolButton::clicked, this, protegido([this] { edDirArqAfterDialog(); }));
+  connect(btPesqArq, &QPushButton::clicked, this, protegido([this] { btPesqArqClick(); }));
+  // Enter in the folder box starts the search.
+  connect(edDirArq, &QLineEdit::returnPressed, this, protegido([this] {
+            if (btPesqArq->isEnabled()) btPesqArqClick();
+          }));
+  connect(btInterromper, &QPushButton::clicked, FPesquisa,
+          protegido([this] { FPesquisa->InterromperProcura(); }));
+  connect(btImportNF, &QPushButton::clicked, this, protegido([this] { btImportNFClick(); }));
   // "clicked" comes after the box has toggled, so the handler reads the new state.
-  connect(cbMarcarDesmarcar, &QCheckBox::clicked, this, &TabImportarXml::cbMarcarDesmarcarMouseUp);
-  connect(dbgArqs, &QTableView::clicked, this, [this](const QModelIndex& i) { dbgArqsCellClick(i.row()); });
+  connect(cbMarcarDesmarcar, &QCheckBox::clicked, this, protegido([this] { cbMarcarDesmarcarMouseUp(); }));
+  connect(dbgArqs, &QTableView::clicked, this,
+          protegido([this](const QModelIndex& i) { dbgArqsCellClick(LinhaDoModelo(i)); }));
   connect(FPesquisa, &TPesquisaArquivos::Progresso, this, &TabImportarXml::AoProgredir);
   connect(FPesquisa, &TPesquisaArquivos::Terminada, this, &TabImportarXml::AoTerminarPesquisa);
   connect(FImportacao, &TImportacaoNotas::Progresso, this,
@@ -155,7 +175,8 @@ void TabImportarXml::btPesqArqClick() {
   const bool importavel = btImportNF->isEnabled();
   btImportNF->setEnabled(false);
   btInterromper->setEnabled(true);
-  if (!FPesquisa->PesquisarArquivos(edDirArq->text(), edMascara->text(), edDataIni->date())) {
+  const QDate desde = FFiltrarData->isChecked() ? edDataIni->date() : QDate();
+  if (!FPesquisa->PesquisarArquivos(edDirArq->text(), edMascara->text(), desde)) {
     btInterromper->setEnabled(false);
     btPesqArq->setEnabled(true);
     btImportNF->setEnabled(importavel);
@@ -213,33 +234,48 @@ void TabImportarXml::cbMarcarDesmarcarMouseUp() {
 }
 
 void TabImportarXml::dbgArqsCellClick(int linha) {
-  if (linha < 0 || linha >= FLista->rowCount()) return;
+  if (linha < 0 || linha >= FLista->rowCount() || FImportacao->Executando()) return;
   FLista->AlternarSelecao(linha, !FLista->Linha(linha).SELEC);
 }
 
 bool TabImportarXml::eventFilter(QObject* obj, QEvent* ev) {
   if (obj == dbgArqs && ev->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Space) {
-    dbgArqsCellClick(dbgArqs->currentIndex().row());
+    Protegido(FDialogos, FDm, [this] { dbgArqsCellClick(LinhaDoModelo(dbgArqs->currentIndex())); })();
     return true;
   }
   return QWidget::eventFilter(obj, ev);
 }
 
 void TabImportarXml::btImportNFClick() {
-  btImportNF->setEnabled(false);
-  btPesqArq->setEnabled(false);
+  DefinirImportando(true);
   QApplication::setOverrideCursor(Qt::BusyCursor);
   pbProgresso->setRange(0, 0);
   pbProgresso->setVisible(true);
-  FImportacao->ImportarNotas();
+  // An import that did not start (refused, or an error on the way) gives the tab back.
+  bool iniciada = false;
+  const auto devolver = qScopeGuard([this, &iniciada] {
+    if (iniciada) return;
+    QApplication::restoreOverrideCursor();
+    pbProgresso->setVisible(false);
+    DefinirImportando(false);
+  });
+  iniciada = FImportacao->ImportarNotas();
+}
+
+void TabImportarXml::DefinirImportando(bool importando) {
+  // The import walks the file list: no mark, search or folder change meanwhile.
+  for (QWidget* w : std::initializer_list<QWidget*>{btImportNF, btPesqArq, edDirArq, btDirArq, edMascara,
+                                                    FFiltrarData, cbMarcarDesmarcar})
+    w->setEnabled(!importando);
+  edDataIni->setEnabled(!importando && FFiltrarData->isChecked());
+  emit ImportacaoEmCurso(importando);
 }
 
 void TabImportarXml::AoTerminarImportacao(bool semErro) {
   QApplication::restoreOverrideCursor();
   pbProgresso->setVisible(false);
-  btImportNF->setEnabled(true);
-  btPesqArq->setEnabled(true);
+  DefinirImportando(false);
   if (FImportacao->Inseridos() + FImportacao->Alterados() > 0 || !semErro) emit NotasImportadas();
 }
 

@@ -48,6 +48,8 @@ class TabImportarXml : public QWidget {
   QCheckBox* cbMarcarDesmarcar;
   QLabel* lbQtdeNotas;
   QPushButton* btImportNF;
+  // Checked: only files written on or after edDataIni's day.
+  QCheckBox* FiltrarData() const { return FFiltrarData; }
 
   void btPesqArqClick();
   void btImportNFClick();
@@ -57,6 +59,8 @@ class TabImportarXml : public QWidget {
  signals:
   // Notes were written: the guide tab's lists are out of date.
   void NotasImportadas();
+  // An import started (true) or ended (false).
+  void ImportacaoEmCurso(bool importando);
 
  protected:
   bool eventFilter(QObject* obj, QEvent* ev) override;
@@ -68,6 +72,7 @@ class TabImportarXml : public QWidget {
   void AoProgredir(const QString& arquivo, int lidos, int encontrados);
   void AoTerminarPesquisa(bool semErro);
   void AoTerminarImportacao(bool semErro);
+  void DefinirImportando(bool importando);
 
   TdmPrinc& FDm;
   IDialogService& FDialogos;
@@ -75,6 +80,7 @@ class TabImportarXml : public QWidget {
   TPesquisaArquivos* FPesquisa;
   TImportacaoNotas* FImportacao;
   QString FDirArqXml;
+  QCheckBox* FFiltrarData;
 };
 
 }  // namespace quarvo

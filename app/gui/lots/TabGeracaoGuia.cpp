@@ -21,6 +21,8 @@
 #include "data/TListasModel.h"
 #include "data/TNotasModel.h"
 #include "data/TdmPrinc.h"
+#include "gui/AcoesProtegidas.h"
+#include "gui/OrdenacaoGrade.h"
 #include "lots/SelecaoNotas.h"
 
 namespace quarvo {
@@ -63,15 +65,19 @@ TabGeracaoGuia::TabGeracaoGuia(TdmPrinc& dm, IDialogService& dialogos, QWidget* 
   cbEmitente->setMinimumWidth(200);
   cbUfs = new CheckedComboBox(this);
   cbUfs->setMinimumWidth(90);
-  btAbrirNotas = new QPushButton(QStringLiteral("Abrir"), this);
-  cbExibirNfUFEmitente = new QCheckBox(QStringLiteral("Exibir Notas com mesma UF do Emitente"), this);
-  cbExibirNFProcessadas = new QCheckBox(QStringLiteral("Exibir Notas com Guias Processadas"), this);
+  btAbrirNotas = new QPushButton(QStringLiteral("&Abrir"), this);
+  cbExibirNfUFEmitente = new QCheckBox(QStringLiteral("Exibir Notas com mesma &UF do Emitente"), this);
+  cbExibirNFProcessadas = new QCheckBox(QStringLiteral("Exibir Notas com &Guias Processadas"), this);
 
   auto* filtros = new QGridLayout;
   filtros->addWidget(grupoDatas, 0, 0, 2, 1);
-  filtros->addWidget(new QLabel(QStringLiteral("Emitente"), this), 0, 1);
+  auto* rotuloEmitente = new QLabel(QStringLiteral("E&mitente"), this);
+  rotuloEmitente->setBuddy(cbEmitente);
+  filtros->addWidget(rotuloEmitente, 0, 1);
   filtros->addWidget(cbEmitente, 1, 1);
-  filtros->addWidget(new QLabel(QStringLiteral("UFs"), this), 0, 2);
+  auto* rotuloUfs = new QLabel(QStringLiteral("U&Fs"), this);
+  rotuloUfs->setBuddy(cbUfs);
+  filtros->addWidget(rotuloUfs, 0, 2);
   filtros->addWidget(cbUfs, 1, 2);
   filtros->addWidget(btAbrirNotas, 1, 3);
   auto* caixas = new QVBoxLayout;
@@ -90,14 +96,17 @@ TabGeracaoGuia::TabGeracaoGuia(TdmPrinc& dm, IDialogService& dialogos, QWidget* 
   dbgNotas->verticalHeader()->setVisible(false);
   dbgNotas->verticalHeader()->setDefaultSectionSize(18);
   dbgNotas->horizontalHeader()->setSectionsClickable(true);
+  dbgNotas->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  dbgNotas->horizontalHeader()->setSortIndicatorShown(true);
   dbgNotas->installEventFilter(this);
   MostrarColunas();
 
   cbMarcarDesmarcar2 = new QCheckBox(QStringLiteral("Desmarcar Todas"), this);
+  cbMarcarDesmarcar2->setShortcut(QKeySequence(Qt::ALT | Qt::Key_T));
   lbReg = new QLabel(this);
   lbReg->setStyleSheet(QStringLiteral("color: blue;"));
   lbReg->setVisible(false);
-  btEnviarLote = new QPushButton(QStringLiteral("Enviar Lote"), this);
+  btEnviarLote = new QPushButton(QStringLiteral("&Enviar Lote"), this);
   btEnviarLote->setEnabled(false);
   auto* rodape = new QHBoxLayout;
   rodape->addWidget(cbMarcarDesmarcar2);
@@ -112,14 +121,16 @@ TabGeracaoGuia::TabGeracaoGuia(TdmPrinc& dm, IDialogService& dialogos, QWidget* 
   layout->addWidget(dbgNotas, 1);
   layout->addLayout(rodape);
 
-  connect(btAbrirNotas, &QPushButton::clicked, this, &TabGeracaoGuia::btAbrirNotasClick);
-  connect(cbMarcarDesmarcar2, &QCheckBox::clicked, this, &TabGeracaoGuia::cbMarcarDesmarcar2MouseUp);
-  connect(dbgNotas, &QTableView::clicked, this, [this](const QModelIndex& i) { dbgNotasCellClick(i.row()); });
+  const auto protegido = [this](auto acao) { return Protegido(FDialogos, FDm, std::move(acao)); };
+  connect(btAbrirNotas, &QPushButton::clicked, this, protegido([this] { btAbrirNotasClick(); }));
+  connect(cbMarcarDesmarcar2, &QCheckBox::clicked, this, protegido([this] { cbMarcarDesmarcar2MouseUp(); }));
+  connect(dbgNotas, &QTableView::clicked, this,
+          protegido([this](const QModelIndex& i) { dbgNotasCellClick(i.row()); }));
   connect(dbgNotas->horizontalHeader(), &QHeaderView::sectionClicked, this,
-          &TabGeracaoGuia::dbgNotasTitleClick);
-  connect(btEnviarLote, &QPushButton::clicked, this, [this] {
-    if (ExisteNotaSelecionada()) emit EnviarLote();
-  });
+          protegido([this](int coluna) { dbgNotasTitleClick(coluna); }));
+  connect(btEnviarLote, &QPushButton::clicked, this, protegido([this] {
+            if (ExisteNotaSelecionada()) emit EnviarLote();
+          }));
   connect(FDm.Notas().Lista(), &QAbstractItemModel::modelReset, this, &TabGeracaoGuia::MostrarColunas);
   TEmitenteModel* emitentes = FDm.Emitentes().Lista();
   connect(emitentes, &QAbstractItemModel::modelReset, this, &TabGeracaoGuia::CarregarEmitentes);
@@ -142,12 +153,33 @@ void TabGeracaoGuia::MostrarColunas() {
     if (c < 0) continue;
     dbgNotas->setColumnHidden(c, false);
     h->moveSection(h->visualIndex(c), posicao++);
+    if (FLargurasPostas) continue;  // later the user's widths stay
     const int largura = notas.headerData(c, Qt::Horizontal, TNotasModel::RoleLargura).toInt();
-    dbgNotas->setColumnWidth(c, c == notas.ColunaSelec() ? 20 : largura > 0 ? largura * 7 + 8 : 90);
+    const int caractere = dbgNotas->fontMetrics().averageCharWidth();
+    const int titulo =
+        h->fontMetrics().horizontalAdvance(notas.headerData(c, Qt::Horizontal).toString()) + 16;
+    dbgNotas->setColumnWidth(
+        c, c == notas.ColunaSelec() ? 24 : std::max(titulo, largura > 0 ? largura * caractere + 8 : 90));
   }
+  if (!FLargurasPostas) AlargarAteOsTitulos(dbgNotas);
+  FLargurasPostas = true;
+}
+
+void TabGeracaoGuia::DefinirImportando(bool importando) {
+  FImportando = importando;
+  // The import writes notes and issuers: the lists are refilled once, at its end.
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{btAbrirNotas, cbEmitente, cbUfs, cbMarcarDesmarcar2, dbgNotas})
+    w->setEnabled(!importando);
+  btEnviarLote->setEnabled(!importando && FNotasAbertas && FDm.Notas().Lista()->rowCount() > 0);
+  if (importando) return;
+  CarregarEmitentes();
+  CarregarUfs();
+  if (FNotasAbertas) AbrirNotas();
 }
 
 void TabGeracaoGuia::CarregarEmitentes() {
+  if (FImportando) return;
   const QVariant atual = cbEmitente->currentData();
   const QSignalBlocker bloqueio(cbEmitente);
   cbEmitente->clear();
@@ -157,6 +189,7 @@ void TabGeracaoGuia::CarregarEmitentes() {
 }
 
 void TabGeracaoGuia::CarregarUfs() {
+  if (FImportando) return;
   // Without a database (its creation failed) there is nothing to choose.
   if (!FDm.Banco().Conectado()) return;
   const QStringList marcados = cbUfs->Marcados();
@@ -173,6 +206,8 @@ void TabGeracaoGuia::btAbrirNotasClick() {
 void TabGeracaoGuia::AbrirNotas() {
   const int n = FSelecao->AbrirNotas(edDtEmisIni->date(), edDtEmisFim->date(), cbUfs->Texto(),
                                      cbExibirNfUFEmitente->isChecked(), cbExibirNFProcessadas->isChecked());
+  FNotasAbertas = true;
+  if (FColunaOrdem >= 0) FDm.Notas().Lista()->Ordenar(FColunaOrdem, FSentidoOrdem);  // the order chosen stays
   lbReg->setText(TSelecaoNotas::TextoContagem(n));
   lbReg->setVisible(true);
   cbMarcarDesmarcar2->setChecked(false);
@@ -195,7 +230,15 @@ void TabGeracaoGuia::cbMarcarDesmarcar2MouseUp() {
   QApplication::restoreOverrideCursor();
 }
 
-void TabGeracaoGuia::dbgNotasTitleClick(int coluna) { FDm.Notas().Lista()->Ordenar(coluna); }
+void TabGeracaoGuia::dbgNotasTitleClick(int coluna) {
+  // The notes themselves are put in order (their marks go with them); a
+  // second click on the same title reverses it.
+  const bool inverter = coluna == FColunaOrdem && FSentidoOrdem == Qt::AscendingOrder;
+  FColunaOrdem = coluna;
+  FSentidoOrdem = inverter ? Qt::DescendingOrder : Qt::AscendingOrder;
+  FDm.Notas().Lista()->Ordenar(coluna, FSentidoOrdem);
+  dbgNotas->horizontalHeader()->setSortIndicator(coluna, FSentidoOrdem);
+}
 
 void TabGeracaoGuia::dbgNotasCellClick(int linha) {
   TNotasModel& notas = *FDm.Notas().Lista();
@@ -206,7 +249,7 @@ void TabGeracaoGuia::dbgNotasCellClick(int linha) {
 bool TabGeracaoGuia::eventFilter(QObject* obj, QEvent* ev) {
   if (obj == dbgNotas && ev->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Space) {
-    dbgNotasCellClick(dbgNotas->currentIndex().row());
+    Protegido(FDialogos, FDm, [this] { dbgNotasCellClick(dbgNotas->currentIndex().row()); })();
     return true;
   }
   return QWidget::eventFilter(obj, ev);

@@ -28,6 +28,9 @@ class TabGeracaoGuia : public QWidget {
   void CarregarUfs();
   // Refills the issuer choices from the issuer list.
   void CarregarEmitentes();
+  // While an import runs nothing here can be pressed and the lists wait;
+  // at its end they are refilled and the notes reopened once.
+  void DefinirImportando(bool importando);
 
   void btAbrirNotasClick();
   // Reopens the notes with the current choices; the send action calls it after a lot.
@@ -62,6 +65,11 @@ class TabGeracaoGuia : public QWidget {
   TdmPrinc& FDm;
   IDialogService& FDialogos;
   std::unique_ptr<TSelecaoNotas> FSelecao;
+  bool FImportando = false;
+  bool FNotasAbertas = false;
+  bool FLargurasPostas = false;
+  int FColunaOrdem = -1;
+  Qt::SortOrder FSentidoOrdem = Qt::AscendingOrder;
 };
 
 }  // namespace quarvo

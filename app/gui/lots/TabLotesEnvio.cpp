@@ -17,6 +17,8 @@
 #include "core/QtClock.h"
 #include "data/TListasModel.h"
 #include "data/TdmPrinc.h"
+#include "gui/AcoesProtegidas.h"
+#include "gui/OrdenacaoGrade.h"
 #include "lots/DadosLoteDm.h"
 #include "lots/GerarGuias.h"
 #include "lots/GuiasRetModel.h"
@@ -58,33 +60,37 @@ TabLotesEnvio::TabLotesEnvio(TdmPrinc& dm, IDialogService& dialogos, TServicoLot
   edDataIniLote = new QDateEdit(QtClock::Today(), this);
   edDataIniLote->setCalendarPopup(true);
   edDataIniLote->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-  btAbrirLoteEnvio = new QPushButton(QStringLiteral("Abrir"), this);
+  btAbrirLoteEnvio = new QPushButton(QStringLiteral("A&brir"), this);
 
   auto* filtros = new QGridLayout;
-  filtros->addWidget(new QLabel(QStringLiteral("Lote"), this), 0, 0);
+  auto* rotuloLote = new QLabel(QStringLiteral("&Lote"), this);
+  rotuloLote->setBuddy(edNumLote);
+  filtros->addWidget(rotuloLote, 0, 0);
   filtros->addWidget(edNumLote, 1, 0);
-  filtros->addWidget(new QLabel(QStringLiteral("Enviados a partir de"), this), 0, 1);
+  auto* rotuloData = new QLabel(QStringLiteral("&Enviados a partir de"), this);
+  rotuloData->setBuddy(edDataIniLote);
+  filtros->addWidget(rotuloData, 0, 1);
   filtros->addWidget(edDataIniLote, 1, 1);
   filtros->addWidget(btAbrirLoteEnvio, 1, 2);
   filtros->setColumnStretch(3, 1);
 
   dbgLoteEnvio = NovaGrade(this);
-  dbgLoteEnvio->setModel(FDm.Lotes().Lista());
+  OrdenarPorValor(dbgLoteEnvio, FDm.Lotes().Lista());
   MostrarColunasLote();
 
-  btConsLote = new QPushButton(QStringLiteral("Consultar lote"), this);
-  btGerarGuias = new QPushButton(QStringLiteral("Gerar Guias"), this);
-  btProcXmlRes = new QPushButton(QStringLiteral("Resultado do processamento"), this);
+  btConsLote = new QPushButton(QStringLiteral("&Consultar lote"), this);
+  btGerarGuias = new QPushButton(QStringLiteral("&Gerar Guias"), this);
+  btProcXmlRes = new QPushButton(QStringLiteral("&Resultado do processamento"), this);
   auto* botoes = new QHBoxLayout;
   botoes->addWidget(btConsLote);
   botoes->addWidget(btGerarGuias);
   botoes->addWidget(btProcXmlRes);
-  EnviosSemResposta = new QPushButton(QStringLiteral("Envios sem resposta"), this);
+  EnviosSemResposta = new QPushButton(QStringLiteral("Envios &sem resposta"), this);
   EnviosSemResposta->setToolTip(QStringLiteral(
       "Envios de lote que podem ter chegado ao portal sem resposta: as notas deles ficam fora dos "
       "próximos lotes até a conferência no portal."));
   botoes->addWidget(EnviosSemResposta);
-  AtualizarRegras = new QPushButton(QStringLiteral("Atualizar regras das UFs"), this);
+  AtualizarRegras = new QPushButton(QStringLiteral("Atualizar regras das &UFs"), this);
   AtualizarRegras->setToolTip(
       QStringLiteral("Consulta no portal o que cada UF das notas exige das guias; os lotes são conferidos "
                      "com essas regras antes do envio."));
@@ -96,7 +102,7 @@ TabLotesEnvio::TabLotesEnvio(TdmPrinc& dm, IDialogService& dialogos, TServicoLot
   AvisoRegras->hide();
 
   dbgGuiaRet = NovaGrade(this);
-  dbgGuiaRet->setModel(&FGuiasRet);
+  OrdenarPorValor(dbgGuiaRet, &FGuiasRet);
   dbgGuiaRet->setItemDelegateForColumn(TGuiasRetModel::SIT_GUIA, new TSituacaoGuiaDelegate(dbgGuiaRet));
   for (const auto& [coluna, largura] : {std::pair{TGuiasRetModel::SIT_GUIA, 170},
                                         {TGuiasRetModel::UF_FAV, 55},
@@ -106,6 +112,7 @@ TabLotesEnvio::TabLotesEnvio(TdmPrinc& dm, IDialogService& dialogos, TServicoLot
                                         {TGuiasRetModel::VALOR, 80},
                                         {TGuiasRetModel::IDENTIF_GUIA, 90}})
     dbgGuiaRet->setColumnWidth(coluna, largura);
+  AlargarAteOsTitulos(dbgGuiaRet);
   DBMemo1 = new QPlainTextEdit(this);
   DBMemo1->setReadOnly(true);
   DBMemo1->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -121,15 +128,13 @@ TabLotesEnvio::TabLotesEnvio(TdmPrinc& dm, IDialogService& dialogos, TServicoLot
   layout->addWidget(AvisoRegras);
   layout->addLayout(guias, 1);
 
-  connect(btAbrirLoteEnvio, &QPushButton::clicked, this,
-          [this] { Executar([this] { btAbrirLoteEnvioClick(); }); });
-  connect(btConsLote, &QPushButton::clicked, this, [this] { Executar([this] { btConsLoteClick(); }); });
-  connect(btProcXmlRes, &QPushButton::clicked, this, [this] { Executar([this] { btProcXmlResClick(); }); });
-  connect(btGerarGuias, &QPushButton::clicked, this, [this] { Executar([this] { btGerarGuiasClick(); }); });
-  connect(EnviosSemResposta, &QPushButton::clicked, this,
-          [this] { Executar([this] { ResolverEnviosSemResposta(); }); });
-  connect(AtualizarRegras, &QPushButton::clicked, this,
-          [this] { Executar([this] { AtualizarRegrasUFs(); }); });
+  const auto protegido = [this](auto acao) { return Protegido(FDialogos, FDm, std::move(acao)); };
+  connect(btAbrirLoteEnvio, &QPushButton::clicked, this, protegido([this] { btAbrirLoteEnvioClick(); }));
+  connect(btConsLote, &QPushButton::clicked, this, protegido([this] { btConsLoteClick(); }));
+  connect(btProcXmlRes, &QPushButton::clicked, this, protegido([this] { btProcXmlResClick(); }));
+  connect(btGerarGuias, &QPushButton::clicked, this, protegido([this] { btGerarGuiasClick(); }));
+  connect(EnviosSemResposta, &QPushButton::clicked, this, protegido([this] { ResolverEnviosSemResposta(); }));
+  connect(AtualizarRegras, &QPushButton::clicked, this, protegido([this] { AtualizarRegrasUFs(); }));
   FLotes.Regras().AoDivergencia = [aviso = QPointer<QLabel>(AvisoRegras), this](const QString& uf,
                                                                                 const QStringList&) {
     if (!aviso) return;
@@ -146,47 +151,43 @@ TabLotesEnvio::TabLotesEnvio(TdmPrinc& dm, IDialogService& dialogos, TServicoLot
   connect(lotes, &QAbstractItemModel::modelReset, this, &TabLotesEnvio::MostrarColunasLote);
   connect(dbgLoteEnvio->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& atual) {
-            if (atual.isValid()) FDm.Lotes().Lista()->SetAtual(atual.row());
+            if (atual.isValid()) FDm.Lotes().Lista()->SetAtual(LinhaDoModelo(atual));
           });
   connect(dbgGuiaRet->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           &TabLotesEnvio::MostrarObs);
   connect(&FGuiasRet, &QAbstractItemModel::modelReset, this, &TabLotesEnvio::MostrarObs);
   connect(&FGuiasRet, &QAbstractItemModel::rowsInserted, this, [this] {
     if (!dbgGuiaRet->currentIndex().isValid())
-      dbgGuiaRet->selectionModel()->setCurrentIndex(FGuiasRet.index(0, 0), QItemSelectionModel::NoUpdate);
+      dbgGuiaRet->selectionModel()->setCurrentIndex(dbgGuiaRet->model()->index(0, 0),
+                                                    QItemSelectionModel::NoUpdate);
     MostrarObs();
   });
-}
-
-void TabLotesEnvio::Executar(const std::function<void()>& acao) {
-  try {
-    acao();
-  } catch (const std::exception& e) {
-    FDialogos.Erro(QString::fromUtf8(e.what()));
-  }
 }
 
 void TabLotesEnvio::MostrarColunasLote() {
   const TLoteEnvioModel& lotes = *FDm.Lotes().Lista();
   const int protocolo = lotes.Coluna(QStringLiteral("NUM_PROTOCOLO"));
   if (protocolo >= 0) dbgLoteEnvio->setColumnHidden(protocolo, true);
+  if (FLargurasPostas) return;  // later the user's widths stay
+  FLargurasPostas = true;
   dbgLoteEnvio->setColumnWidth(lotes.Coluna(QStringLiteral("DATA")), 130);
   dbgLoteEnvio->setColumnWidth(lotes.Coluna(QStringLiteral("NUM_RECIBO")), 130);
+  AlargarAteOsTitulos(dbgLoteEnvio);
 }
 
 void TabLotesEnvio::LoteAtualMudou(int linha) {
   // The returned guides only ever belong to the lot last processed or shown.
   FGuiasRet.LimparGuiasRet();
   const QModelIndex atual = dbgLoteEnvio->currentIndex();
-  if (linha >= 0 && (!atual.isValid() || atual.row() != linha))
-    dbgLoteEnvio->setCurrentIndex(FDm.Lotes().Lista()->index(linha, 0));
+  if (linha >= 0 && (!atual.isValid() || LinhaDoModelo(atual) != linha))
+    dbgLoteEnvio->setCurrentIndex(CelulaDaGrade(dbgLoteEnvio, linha, 0));
 }
 
 void TabLotesEnvio::MostrarObs() {
-  const QModelIndex atual = dbgGuiaRet->currentIndex();
+  const int linha = LinhaDoModelo(dbgGuiaRet->currentIndex());
   const auto& linhas = FGuiasRet.Linhas();
-  const bool valida = atual.isValid() && atual.row() < int(linhas.size());
-  DBMemo1->setPlainText(valida ? linhas[static_cast<size_t>(atual.row())].OBS : QString());
+  const bool valida = linha >= 0 && linha < int(linhas.size());
+  DBMemo1->setPlainText(valida ? linhas[static_cast<size_t>(linha)].OBS : QString());
 }
 
 bool TabLotesEnvio::ExisteLote() {

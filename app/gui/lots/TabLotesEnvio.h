@@ -73,8 +73,6 @@ class TabLotesEnvio : public QWidget {
   void LoteAtualMudou(int linha);
   void MostrarObs();
   void MostrarColunasLote();
-  // Runs a button's work; an error is shown and the window goes on.
-  void Executar(const std::function<void()>& acao);
 
   TdmPrinc& FDm;
   IDialogService& FDialogos;
@@ -84,6 +82,7 @@ class TabLotesEnvio : public QWidget {
   TLoteDareSP& FDare;
   zelt::TZeltGNRE& FMotor;
   QStringList FUfsDivergentes;
+  bool FLargurasPostas = false;
 };
 
 }  // namespace quarvo

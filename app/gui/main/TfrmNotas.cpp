@@ -2,17 +2,23 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSplitter>
 #include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
 
 #include "config/SaudeCertificado.h"
 #include "core/DialogService.h"
 #include "data/Parametros.h"
 #include "data/TNotasModel.h"
 #include "data/TdmPrinc.h"
+#include "gui/AcoesProtegidas.h"
 #include "gui/config/DialogosCertificado.h"
 #include "gui/config/TfrmConfig.h"
 #include "gui/import/TabImportarXml.h"
@@ -32,20 +38,26 @@ TfrmNotas::TfrmNotas(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       FDm(dm),
-      FDialogos(dialogos) {
+      FDialogos(dialogos),
+      FGeometria(QStringLiteral("JanelaPrincipal")) {
   setWindowTitle(QStringLiteral("Gerador de GNRE - Quarvo Sistemas"));
   setFont(QFont(QStringLiteral("Tahoma"), 8));
 
   auto* central = new QWidget(this);
   setCentralWidget(central);
-  resize(855, 511);
+  setMinimumSize(1024, 640);
+  resize(1024, 640);
 
-  FPaginas = new QTabWidget(central);
-  FPaginas->setGeometry(0, 0, 855, 423);
+  // The tabs above, the log box and the settings button below; the splitter
+  // between them gives the grids the room the window has.
+  FDivisor = new QSplitter(Qt::Vertical, central);
+  FDivisor->setChildrenCollapsible(false);
+  FPaginas = new QTabWidget(FDivisor);
   FTabResposta = new TabRespostaWS(FPaginas);
 
   // The lot service drives the engine; the log box exists before the first line.
-  FLog = new QPlainTextEdit(central);
+  auto* rodape = new QWidget(FDivisor);
+  FLog = new QPlainTextEdit(rodape);
   FLotes = std::make_unique<TServicoLotes>(
       FDm, FDialogos,
       TSaidasLote{[this](const QString& l) { FLog->appendPlainText(l); },
@@ -61,7 +73,6 @@ TfrmNotas::TfrmNotas(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent)
   FPaginas->addTab(FTabLotes, QStringLiteral("Lotes de Envio"));
   FPaginas->addTab(FTabResposta, QStringLiteral("Resposta WS"));
 
-  FLog->setGeometry(4, 426, 687, 83);
   FLog->setReadOnly(true);
   FLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   FLog->setFocusPolicy(Qt::ClickFocus);  // out of the Tab order
@@ -70,15 +81,36 @@ TfrmNotas::TfrmNotas(TdmPrinc& dm, IDialogService& dialogos, QWidget* parent)
   fonteLog.setBold(true);
   FLog->setFont(fonteLog);
   FLog->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: silver; color: green; }"));
+  FLog->setMinimumHeight(FLog->fontMetrics().lineSpacing() * 3);
 
-  btConfig = new QPushButton(QStringLiteral("Configurações"), central);
-  btConfig->setGeometry(699, 455, 148, 25);
-  connect(btConfig, &QPushButton::clicked, this, &TfrmNotas::btConfigClick);
+  btConfig = new QPushButton(QStringLiteral("Configurações"), rodape);
+  btConfig->setShortcut(QKeySequence(Qt::ALT | Qt::Key_N));
+  btConfig->setToolTip(QStringLiteral("Configurações (Alt+N)"));
+  auto* linhaRodape = new QHBoxLayout(rodape);
+  linhaRodape->setContentsMargins(4, 0, 4, 4);
+  linhaRodape->addWidget(FLog, 1);
+  linhaRodape->addWidget(btConfig, 0, Qt::AlignVCenter);
+  FDivisor->addWidget(FPaginas);
+  FDivisor->addWidget(rodape);
+  FDivisor->setStretchFactor(0, 1);
+  FDivisor->setStretchFactor(1, 0);
+  FDivisor->setSizes({520, 100});
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(FDivisor);
+  connect(btConfig, &QPushButton::clicked, this, Protegido(FDialogos, FDm, [this] { btConfigClick(); }));
 
-  if (const QScreen* tela = QGuiApplication::primaryScreen()) {
-    QRect r = frameGeometry();
-    r.moveCenter(tela->availableGeometry().center());
-    move(r.topLeft());
+  FGeometria.Acompanhar(QStringLiteral("principal"), FDivisor);
+  FGeometria.Acompanhar(QStringLiteral("arquivos"), FTabImportar->dbgArqs->horizontalHeader());
+  FGeometria.Acompanhar(QStringLiteral("notas"), FTabGeracao->dbgNotas->horizontalHeader());
+  FGeometria.Acompanhar(QStringLiteral("lotes"), FTabLotes->dbgLoteEnvio->horizontalHeader());
+  FGeometria.Acompanhar(QStringLiteral("guias"), FTabLotes->dbgGuiaRet->horizontalHeader());
+  if (!FGeometria.Restaurar(this)) {
+    if (const QScreen* tela = QGuiApplication::primaryScreen()) {
+      QRect r = frameGeometry();
+      r.moveCenter(tela->availableGeometry().center());
+      move(r.topLeft());
+    }
   }
 
   try {
@@ -96,19 +128,22 @@ TfrmNotas::~TfrmNotas() {
 }
 
 void TfrmNotas::FormCreate() {
-  connect(FTabGeracao, &TabGeracaoGuia::EnviarLote, this, [this] {
-    try {
-      btEnviarLoteClick();
-    } catch (const std::exception& e) {
-      FDialogos.Erro(QString::fromUtf8(e.what()));
-    }
-  });
+  connect(FTabGeracao, &TabGeracaoGuia::EnviarLote, this,
+          Protegido(FDialogos, FDm, [this] { btEnviarLoteClick(); }));
   FPaginas->setTabVisible(FPaginas->indexOf(FTabResposta), false);
   FPaginas->setCurrentWidget(FTabImportar);
   FDirArqXml = FDm.Parametros().Geral().DirArqXml;
   FTabImportar->DefinirDirArqXml(FDirArqXml);
   // Newly imported notes may bring new destination UFs to choose from.
   connect(FTabImportar, &TabImportarXml::NotasImportadas, FTabGeracao, &TabGeracaoGuia::CarregarUfs);
+  connect(FTabImportar, &TabImportarXml::ImportacaoEmCurso, this,
+          Protegido(FDialogos, FDm, [this](bool importando) {
+            FImportando = importando;
+            // The lots tab records results into the notes the import writes.
+            FTabLotes->setEnabled(!importando && !MotorOcupado());
+            btConfig->setEnabled(!importando && !MotorOcupado());
+            FTabGeracao->DefinirImportando(importando);  // reopens the notes last: it may fail
+          }));
 }
 
 void TfrmNotas::Log(const QString& msg) {
@@ -126,12 +161,15 @@ void TfrmNotas::DefinirMotorOcupado(bool ocupado) {
   // Nothing that would start another engine call can be pressed meanwhile;
   // the window goes on painting and the log box filling.
   FTabGeracao->setEnabled(!ocupado);
-  FTabLotes->setEnabled(!ocupado);
-  btConfig->setEnabled(!ocupado);
+  FTabLotes->setEnabled(!ocupado && !FImportando);
+  btConfig->setEnabled(!ocupado && !FImportando);
 }
+
+void TfrmNotas::GravarGeometria() const { FGeometria.Gravar(this); }
 
 void TfrmNotas::closeEvent(QCloseEvent* ev) {
   if (!MotorOcupado()) {
+    GravarGeometria();
     QMainWindow::closeEvent(ev);
     return;
   }
@@ -177,12 +215,7 @@ void TfrmNotas::VerificarValidadeCertificado() {
 }
 
 void TfrmNotas::btConfigClick() {
-  try {
-    ConfigurarComponente();
-  } catch (const std::exception& e) {
-    FDialogos.Erro(QString::fromUtf8(e.what()));
-    return;
-  }
+  ConfigurarComponente();
   TfrmConfig frmConfig(FDm, FDialogos, this);
   frmConfig.SelecionarCertificado = [this] {
     return QString::fromStdString(FLotes->Motor().SSL().SelecionarCertificado());

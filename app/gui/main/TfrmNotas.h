@@ -6,8 +6,11 @@
 #include <QMainWindow>
 #include <memory>
 
+#include "gui/GeometriaJanelas.h"
+
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 
 namespace zelt {
@@ -54,6 +57,9 @@ class TfrmNotas : public QMainWindow {
   TGuiasRetModel& GuiasRet() const;
   // True while the engine talks to the portal.
   bool MotorOcupado() const;
+  // Stores the window's size, position, splitter and column widths for the next start.
+  void GravarGeometria() const;
+  QSplitter* Divisor() const { return FDivisor; }
 
  protected:
   // Closing waits for the engine call in progress.
@@ -68,7 +74,9 @@ class TfrmNotas : public QMainWindow {
 
   TdmPrinc& FDm;
   IDialogService& FDialogos;
+  TGeometriaJanela FGeometria;
   std::unique_ptr<TServicoLotes> FLotes;
+  QSplitter* FDivisor;
   QTabWidget* FPaginas;
   TabImportarXml* FTabImportar;
   TabGeracaoGuia* FTabGeracao;
@@ -77,6 +85,7 @@ class TfrmNotas : public QMainWindow {
   QPlainTextEdit* FLog;
   QPushButton* btConfig;
   QString FDirArqXml;
+  bool FImportando = false;
 };
 
 }  // namespace quarvo

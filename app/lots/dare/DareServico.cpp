@@ -5,6 +5,7 @@
 #include "common/HttpCliente.h"
 #include "data/Parametros.h"
 #include "data/TdmPrinc.h"
+#include "segredos/Segredos.h"
 
 namespace quarvo {
 
@@ -24,9 +25,10 @@ TEnderecoDare EnderecoServicoDare(const TdmPrinc& dm, const QString& codAmbiente
   QString base = producao ? servicos.UrlDareProducao.value_or(QString::fromLatin1(kBaseProducao))
                           : servicos.UrlDareHomologacao.value_or(QString::fromLatin1(kBaseHomologacao));
   while (base.endsWith(QLatin1Char('/'))) base.chop(1);
-  const QString chave = producao
-                            ? servicos.ApiKeyDareProducao.value_or(QString::fromLatin1(kChaveProducao))
-                            : servicos.ApiKeyDareHomologacao.value_or(QString::fromLatin1(kChaveHomologacao));
+  const std::optional<QString>& guardada =
+      producao ? servicos.ApiKeyDareProducao : servicos.ApiKeyDareHomologacao;
+  QString chave = guardada ? ResolverSegredo(*guardada) : QString();
+  if (chave.isEmpty()) chave = QString::fromLatin1(producao ? kChaveProducao : kChaveHomologacao);
   return {base + QStringLiteral("/dare-lote/emitir"), chave};
 }
 

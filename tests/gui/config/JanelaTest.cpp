@@ -134,6 +134,15 @@ class JanelaTest : public QObject {
     linha("ckSalvaPathEvento", "Arquivos", "SalvarPathEvento", false, "0");
     linha("ckSepararPorCNPJ", "Arquivos", "SepararPorCNPJ", true, "1");
     linha("ckSepararPorModelo", "Arquivos", "SepararPorModelo", true, "1");
+    linha("ckValidarLote", "Geral", "ValidarLote", false, "0");
+    linha("edUrlDareProducao", "Servicos", "UrlDareProducao", "https://127.0.0.1:9/dare",
+          "https://127.0.0.1:9/dare");
+    linha("edUrlDareHomologacao", "Servicos", "UrlDareHomologacao", "https://127.0.0.1:8/dare",
+          "https://127.0.0.1:8/dare");
+    // The DARE-SP keys are secrets too: PARAM keeps the reference.
+    linha("edChaveDareProducao", "Servicos", "ApiKeyDareProducao", "chave-p", "segredo:dare-chave-producao");
+    linha("edChaveDareHomologacao", "Servicos", "ApiKeyDareHomologacao", "chave-h",
+          "segredo:dare-chave-homologacao");
   }
   void controleIdaEVolta() {
     QFETCH(QString, controle);
