@@ -69,7 +69,10 @@ void TdmPrinc::DataModuleCreate() {
 }
 
 void TdmPrinc::MarcarEnviosInterrompidos() {
-  const int n = FTentativas->MarcarInterrompidas(QtClock::Now());
+  // On a shared server another clerk's send may be running: only this
+  // station's interrupted sends are put in doubt.
+  const int n =
+      FTentativas->MarcarInterrompidas(QtClock::Now(), FBanco->NoServidor() ? EstacaoAtual() : QString());
   if (n > 0)
     GravarLog(
         QStringLiteral("%1 envio(s) de lote sem resposta de uma execução anterior: as notas ficam em dúvida "
@@ -110,7 +113,7 @@ QStringList TdmPrinc::TabelasFaltando() const { return FBanco->TabelasFaltando()
 QString TdmPrinc::NomeBancoTemporario() const { return FBanco->NomeBancoTemporario(); }
 const QString& TdmPrinc::BDadosGNRE() const { return FBanco->Arquivo(); }
 QString TdmPrinc::ScriptCriacao() { return TBancoDados::ScriptCriacao(); }
-QSqlDatabase TdmPrinc::Conexao() const { return FBanco->Conexao(); }
+QSqlDatabase TdmPrinc::Conexao() const { return FBanco->ConexaoAtiva(); }
 bool TdmPrinc::Conectado() const { return FBanco->Conectado(); }
 
 void TdmPrinc::AbrirLoteEnvio(const QDate& dataIni, const QString& codAmbiente, const QString& numLote) {

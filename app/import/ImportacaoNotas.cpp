@@ -64,6 +64,7 @@ void TImportacaoNotas::ProximaFatia() {
   // and counts wait for the commit.
   QList<std::pair<int, bool>> gravadas;
   QString erro;
+  bool outraEstacao = false;
   try {
     sql::Transacao lote(FDm.Conexao());
     {
@@ -74,6 +75,12 @@ void TImportacaoNotas::ProximaFatia() {
         gravacao.IniciarNota();
         try {
           gravadas.append({linha, GravarNota(gravacao, FLista.Linha(linha))});
+        } catch (const sql::EConflito&) {
+          // Another station stored the same NF-e at the same time: it is
+          // there once, as an existing note.
+          gravacao.DesfazerNota();
+          gravadas.append({linha, true});
+          outraEstacao = true;
         } catch (const std::exception& e) {
           // The note goes back alone; the notes before it in the batch stay.
           erro = QString::fromUtf8(e.what());
@@ -94,6 +101,14 @@ void TImportacaoNotas::ProximaFatia() {
     FLista.DefinirSitReg(linha, existente ? QStringLiteral("E") : QStringLiteral("I"));
   }
   emit Progresso(FFeitas, FTotal);
+  if (outraEstacao && erro.isEmpty()) {
+    // An issuer row written with a note that went back: the list is read again.
+    try {
+      FDm.AbrirEmitente();
+    } catch (const std::exception& e) {
+      erro = QString::fromUtf8(e.what());
+    }
+  }
   if (!erro.isEmpty()) {
     // The issuer list may hold an issuer row that went back: read it again.
     try {

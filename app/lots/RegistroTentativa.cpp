@@ -1,7 +1,6 @@
 #include "RegistroTentativa.h"
 
 #include <QCryptographicHash>
-#include <QSysInfo>
 
 #include "core/QtClock.h"
 
@@ -14,21 +13,38 @@ TRegistroTentativa::TRegistroTentativa(ITentativasEnvio& tentativas, std::vector
       FServico(std::move(servico)),
       FAmbiente(std::move(ambiente)) {}
 
-QString TRegistroTentativa::Estacao() {
-  QString usuario = qEnvironmentVariable("USER");
-  if (usuario.isEmpty()) usuario = qEnvironmentVariable("USERNAME");
-  return QSysInfo::machineHostName() + (usuario.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(usuario));
-}
+QString TRegistroTentativa::Estacao() { return EstacaoAtual(); }
 
-void TRegistroTentativa::Iniciar(const QByteArray& corpo) {
+std::vector<TNotaReservada> TRegistroTentativa::Reservar() {
   TNovaTentativa nova;
   nova.DataHora = QtClock::Now();
   nova.Ambiente = FAmbiente;
   nova.Servico = FServico;
-  nova.ResumoCorpo = QString::fromLatin1(QCryptographicHash::hash(corpo, QCryptographicHash::Sha256).toHex());
   nova.Estacao = Estacao();
   nova.Notas = FIdsNotas;
-  FId = FTentativas.Registrar(nova);
+  TReserva reserva = FTentativas.Reservar(nova);
+  FId = reserva.Id;
+  FIdsNotas = std::move(reserva.Notas);
+  if (FId > 0) FEstado = TEstadoTentativa::Enviando;
+  return std::move(reserva.Recusadas);
+}
+
+void TRegistroTentativa::Iniciar(const QByteArray& corpo) {
+  const QString resumo =
+      QString::fromLatin1(QCryptographicHash::hash(corpo, QCryptographicHash::Sha256).toHex());
+  if (FId > 0) {
+    FTentativas.GravarCorpo(FId, resumo, QtClock::Now());
+  } else {
+    TNovaTentativa nova;
+    nova.DataHora = QtClock::Now();
+    nova.Ambiente = FAmbiente;
+    nova.Servico = FServico;
+    nova.ResumoCorpo = resumo;
+    nova.Estacao = Estacao();
+    nova.Notas = FIdsNotas;
+    FId = FTentativas.Registrar(nova);
+  }
+  FCorpoGravado = true;
   FEstado = TEstadoTentativa::Enviando;
 }
 

@@ -143,6 +143,42 @@ TEnvioLote TServicoLotes::Enviar(const std::vector<int>& idsNotas, const TDadosE
   for (const TNota& n : notas) ids.push_back(n.Id);
   TRegistroTentativa tentativa(FDm.Tentativas(), ids, envio.DareSP ? kCodEnvioDareSP : QStringLiteral("GNRE"),
                                FDm.getCodAmbiente());
+  // The notes are reserved before the lot is composed: a note another clerk
+  // is sending is left out here, never posted twice.
+  for (const TNotaReservada& r : tentativa.Reservar()) {
+    const auto it =
+        std::find_if(notas.begin(), notas.end(), [&](const TNota& n) { return n.Id == r.IdNota; });
+    if (it == notas.end()) continue;
+    const QString linha = MensagemNotaEmOutroEnvio(it->NumeroNf, it->SerieNf, r);
+    if (FSaidas.Log) FSaidas.Log(linha);
+    FDm.GravarLog(linha);
+    envio.EmOutroEnvio.push_back(r);
+    notas.erase(it);
+  }
+  if (notas.empty()) {
+    envio.Desfecho = TDesfechoEnvio::Recusado;
+    return envio;
+  }
+  try {
+    EnviarReservadas(envio, tentativa, notas, emitente);
+  } catch (...) {
+    LiberarSeNaoEnviou(tentativa);
+    throw;
+  }
+  LiberarSeNaoEnviou(tentativa);
+  envio.IdTentativa = tentativa.Id();
+  return envio;
+}
+
+void TServicoLotes::LiberarSeNaoEnviou(TRegistroTentativa& tentativa) {
+  // Reserved but no body left this machine: the notes are free again.
+  if (tentativa.SoReservada())
+    tentativa.Concluir(TEstadoTentativa::FalhouAntes, std::nullopt,
+                       QStringLiteral("O lote não foi enviado."));
+}
+
+void TServicoLotes::EnviarReservadas(TEnvioLote& envio, TRegistroTentativa& tentativa,
+                                     const std::vector<TNota>& notas, const TDadosEmitente& emitente) {
   if (envio.DareSP) {
     envio.IdLote = std::max(0, FDare->EnviarLoteDareSP(emitente, notas, &tentativa));
     envio.Desfecho = FDare->Desfecho();
@@ -153,8 +189,15 @@ TEnvioLote TServicoLotes::Enviar(const std::vector<int>& idsNotas, const TDadosE
     envio.IdLote = std::max(0, FEnvio->EnviarLoteGNRE(guias, dadosEmitente, &tentativa));
     envio.Desfecho = FEnvio->Desfecho();
   }
-  envio.IdTentativa = tentativa.Id();
-  return envio;
+}
+
+QString MensagemNotaEmOutroEnvio(const QString& numeroNf, const QString& serieNf,
+                                 const TNotaReservada& reserva) {
+  if (reserva.Estacao.isEmpty())
+    return QStringLiteral("A nota %1 série %2 já está sendo enviada por outra estação.")
+        .arg(numeroNf, serieNf);
+  return QStringLiteral("A nota %1 série %2 já está sendo enviada por %3 desde %4")
+      .arg(numeroNf, serieNf, reserva.Estacao, reserva.DataHora.toString(QStringLiteral("HH:mm")));
 }
 
 bool TServicoLotes::ConsultarLote(int id) {

@@ -31,6 +31,8 @@ class TGuiasRetModel;
 class TLoteDareSP;
 class TResultadoLote;
 struct TLoteAtual;
+struct TNota;
+class TRegistroTentativa;
 
 // The send code ("CodEnvio") of a DARE-SP lot in the lot list.
 inline const QString kCodEnvioDareSP = QStringLiteral("DARE-SP");
@@ -56,6 +58,8 @@ struct TEnvioLote {
   TDesfechoEnvio Desfecho = TDesfechoEnvio::FalhaAmbiente;
   // Notes left out because an earlier attempt may have reached the portal.
   std::vector<TNotaSemResposta> Retidas;
+  // Notes left out because another send (another clerk's) holds them.
+  std::vector<TNotaReservada> EmOutroEnvio;
   // The attempt of this send; 0 when nothing was to be sent.
   int IdTentativa = 0;
 };
@@ -63,6 +67,9 @@ struct TEnvioLote {
 // The question (or the notice) naming notes in doubt and when they were sent,
 // advising to check the portal first.
 QString MensagemNotasSemResposta(const std::vector<TNotaSemResposta>& notas);
+// "A nota N série S já está sendo enviada por ESTACAO desde HH:MM".
+QString MensagemNotaEmOutroEnvio(const QString& numeroNf, const QString& serieNf,
+                                 const TNotaReservada& reserva);
 
 // Where the service's lines go.
 struct TSaidasLote {
@@ -111,6 +118,10 @@ class TServicoLotes {
   TLoteDareSP& Dare() const { return *FDare; }
 
  private:
+  void EnviarReservadas(TEnvioLote& envio, TRegistroTentativa& tentativa, const std::vector<TNota>& notas,
+                        const TDadosEmitente& emitente);
+  void LiberarSeNaoEnviou(TRegistroTentativa& tentativa);
+
   TdmPrinc& FDm;
   TSaidasLote FSaidas;
   std::unique_ptr<zelt::TZeltGNRE> FMotor;
