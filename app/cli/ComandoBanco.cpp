@@ -33,8 +33,8 @@ void Mostrar(const QString& arquivo, const TLocalBanco& local) {
   Resultado(QStringLiteral("Servidor: %1").arg(local.Servidor));
   Resultado(QStringLiteral("Banco: %1").arg(local.Banco));
   Resultado(QStringLiteral("Usuario: %1").arg(local.Usuario));
-  Resultado(QStringLiteral("Senha: %1").arg(local.Senha.isEmpty() ? QStringLiteral("(vazia)")
-                                                                   : QStringLiteral("(definida)")));
+  Resultado(QStringLiteral("Senha: %1")
+                .arg(local.Senha.isEmpty() ? QStringLiteral("(vazia)") : QStringLiteral("(definida)")));
 }
 
 }  // namespace
@@ -42,15 +42,18 @@ void Mostrar(const QString& arquivo, const TLocalBanco& local) {
 int ComandoBanco(const TArgumentos& a, TSessaoCli& s) {
   const QString arquivo = TConfLocalBanco::Arquivo(s.Pastas().Programa());
   TLocalBanco local = TConfLocalBanco::LerArquivo(arquivo);
-  const bool alterar = a.Valores.contains(QStringLiteral("servidor")) ||
-                       a.Valores.contains(QStringLiteral("banco")) ||
-                       a.Valores.contains(QStringLiteral("usuario")) ||
-                       a.Valores.contains(QStringLiteral("senha-arquivo")) || qEnvironmentVariableIsSet("QUARVO_SENHA_BANCO");
+  const bool alterar =
+      a.Valores.contains(QStringLiteral("servidor")) || a.Valores.contains(QStringLiteral("banco")) ||
+      a.Valores.contains(QStringLiteral("usuario")) || a.Valores.contains(QStringLiteral("senha-arquivo")) ||
+      qEnvironmentVariableIsSet("QUARVO_SENHA_BANCO");
   if (alterar) {
-    if (a.Valores.contains(QStringLiteral("servidor"))) local.Servidor = a.Valor(QStringLiteral("servidor")).trimmed();
+    if (a.Valores.contains(QStringLiteral("servidor")))
+      local.Servidor = a.Valor(QStringLiteral("servidor")).trimmed();
     if (a.Valores.contains(QStringLiteral("banco"))) local.Banco = a.Valor(QStringLiteral("banco")).trimmed();
-    if (a.Valores.contains(QStringLiteral("usuario"))) local.Usuario = a.Valor(QStringLiteral("usuario")).trimmed();
-    if (a.Valores.contains(QStringLiteral("senha-arquivo")) || qEnvironmentVariableIsSet("QUARVO_SENHA_BANCO"))
+    if (a.Valores.contains(QStringLiteral("usuario")))
+      local.Usuario = a.Valor(QStringLiteral("usuario")).trimmed();
+    if (a.Valores.contains(QStringLiteral("senha-arquivo")) ||
+        qEnvironmentVariableIsSet("QUARVO_SENHA_BANCO"))
       local.Senha = LerSenha(a);
     if (local.NoServidor() && (local.Banco.isEmpty() || local.Usuario.isEmpty()))
       throw EFimComando(csUso, QStringLiteral("Com --servidor, informe também --banco e --usuario."));
