@@ -314,6 +314,10 @@ void TBancoDados::Reconectar() {
   GravarLog(QStringLiteral("Conectado de novo ao banco de dados."));
 }
 
+QString TBancoDados::MensagemFalhaServidor(const TLocalBanco& local, const QString& erro) {
+  return MensagemServidor(local, erro);
+}
+
 QSqlDatabase TBancoDados::ConexaoAtiva() {
   if (sql::TomarConexaoPerdida()) Reconectar();
   return Conexao();

@@ -60,6 +60,9 @@ class TBancoDados {
   // Tries the settings of `local`: empty when the server answers and the
   // database is there and is this program's, else what to check.
   static QString Testar(const TLocalBanco& local);
+  // What the user reads when the server refused a connection with the client
+  // library's `erro`: what to check (host, service, user, database).
+  static QString MensagemFalhaServidor(const TLocalBanco& local, const QString& erro);
 
   // The database file (or server:database); empty until CriarSeFaltar.
   const QString& Arquivo() const { return FArquivo; }

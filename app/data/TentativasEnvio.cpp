@@ -116,6 +116,13 @@ TReserva TTentativasEnvio::Reservar(const TNovaTentativa& nova, bool todas) {
         db, QStringLiteral("update ENVIO_TENTATIVA_NOTA set LIBERADA = 'S', NOTA_RESERVADA = null "
                            "where ID_NOTA = :NOTA and LIBERADA is null and ID_TENTATIVA in "
                            "(select ID from ENVIO_TENTATIVA where ESTADO = 'em-duvida')"));
+    // A received GNRE lot holds its notes until their result is recorded
+    // (NOTAS.ID_LOTE is that lot): until then another send could post them again.
+    QSqlQuery resultado = sql::Preparar(
+        db, QStringLiteral(
+                "update ENVIO_TENTATIVA_NOTA tn set tn.NOTA_RESERVADA = null where tn.NOTA_RESERVADA = "
+                ":NOTA and exists (select 1 from ENVIO_TENTATIVA t join NOTAS n on n.ID = tn.ID_NOTA "
+                "where t.ID = tn.ID_TENTATIVA and t.ESTADO = 'recebido' and n.ID_LOTE = t.ID_LOTE)"));
     QSqlQuery nota =
         sql::Preparar(db, QStringLiteral("insert into ENVIO_TENTATIVA_NOTA (ID_TENTATIVA, "
                                          "ID_NOTA, NOTA_RESERVADA) values (:ID, :NOTA, :RESERVA)"));
@@ -124,6 +131,8 @@ TReserva TTentativasEnvio::Reservar(const TNovaTentativa& nova, bool todas) {
       try {
         liberar.bindValue(QStringLiteral(":NOTA"), idNota);
         sql::Executar(liberar);
+        resultado.bindValue(QStringLiteral(":NOTA"), idNota);
+        sql::Executar(resultado);
         nota.bindValue(QStringLiteral(":ID"), reserva.Id);
         nota.bindValue(QStringLiteral(":NOTA"), idNota);
         nota.bindValue(QStringLiteral(":RESERVA"), idNota);
@@ -195,10 +204,16 @@ void TTentativasEnvio::Concluir(int id, TEstadoTentativa estado, std::optional<i
   q.bindValue(QStringLiteral(":OBS"), obs.left(500));
   q.bindValue(QStringLiteral(":ID"), id);
   sql::Executar(q);
+  // An attempt that ended no longer holds its notes, except a received GNRE
+  // lot: its notes stay held until their result is recorded (see Reservar).
+  const bool guardaAteResultado = estado == TEstadoTentativa::Recebido && idLote.has_value();
   if (estado != TEstadoTentativa::Enviando && estado != TEstadoTentativa::EmDuvida) {
-    // An attempt that ended no longer holds its notes.
     QSqlQuery livre = sql::Preparar(
-        db, QStringLiteral("update ENVIO_TENTATIVA_NOTA set NOTA_RESERVADA = null where ID_TENTATIVA = :ID"));
+        db, QStringLiteral("update ENVIO_TENTATIVA_NOTA set NOTA_RESERVADA = null where ID_TENTATIVA = :ID%1")
+                .arg(guardaAteResultado ? QStringLiteral(" and exists (select 1 from ENVIO_TENTATIVA t where "
+                                                         "t.ID = :ID2 and t.SERVICO <> 'GNRE')")
+                                        : QString()));
+    if (guardaAteResultado) livre.bindValue(QStringLiteral(":ID2"), id);
     livre.bindValue(QStringLiteral(":ID"), id);
     sql::Executar(livre);
   }

@@ -77,10 +77,13 @@ void TImportacaoNotas::ProximaFatia() {
           gravadas.append({linha, GravarNota(gravacao, FLista.Linha(linha))});
         } catch (const sql::EConflito&) {
           // Another station stored the same NF-e at the same time: it is
-          // there once, as an existing note.
+          // there once, as an existing note. The batch ends here: an issuer
+          // row of this note went back, the list is read again first.
           gravacao.DesfazerNota();
           gravadas.append({linha, true});
           outraEstacao = true;
+          ++FFeitas;
+          break;
         } catch (const std::exception& e) {
           // The note goes back alone; the notes before it in the batch stay.
           erro = QString::fromUtf8(e.what());

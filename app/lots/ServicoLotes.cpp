@@ -118,7 +118,10 @@ TEnvioLote TServicoLotes::Enviar(const std::vector<int>& idsNotas, const TDadosE
   envio.DareSP = EnvioPorDareSP(ufs);
   std::vector<TNota> notas = FDm.NotasPorId(idsNotas);
   for (auto it = notas.begin(); it != notas.end();) {
-    if (it->EnvioSemResposta.isNull()) {
+    // A note another send holds right now is left to the reservation, which
+    // names who sends it.
+    if (it->EnvioSemResposta.isNull() ||
+        it->EstadoEnvioSemResposta == TextoEstado(TEstadoTentativa::Enviando)) {
       ++it;
       continue;
     }
@@ -193,6 +196,12 @@ void TServicoLotes::EnviarReservadas(TEnvioLote& envio, TRegistroTentativa& tent
 
 QString MensagemNotaEmOutroEnvio(const QString& numeroNf, const QString& serieNf,
                                  const TNotaReservada& reserva) {
+  if (reserva.Estado == TEstadoTentativa::Recebido)
+    return QStringLiteral(
+               "A nota %1 série %2 está num lote recebido pelo portal (%3, %4) ainda sem resultado: "
+               "consulte o lote antes de enviá-la de novo.")
+        .arg(numeroNf, serieNf, reserva.Estacao,
+             reserva.DataHora.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
   if (reserva.Estacao.isEmpty())
     return QStringLiteral("A nota %1 série %2 já está sendo enviada por outra estação.")
         .arg(numeroNf, serieNf);

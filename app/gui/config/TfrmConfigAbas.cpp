@@ -14,8 +14,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "AbaServidorBanco.h"
 #include "TabInscricaoUf.h"
 #include "TfrmConfig.h"
+#include "data/TdmPrinc.h"
 
 namespace quarvo {
 namespace {
@@ -66,6 +68,8 @@ void TfrmConfig::CriarAbas() {
   FPgAvancado->addTab(CriarAbaAvCertificado(), QStringLiteral("Certificado"));
   FPgAvancado->addTab(CriarAbaAvArquivos(), QStringLiteral("Arquivos"));
   FPgAvancado->addTab(CriarAbaAvWebService(), QStringLiteral("Web Service"));
+  FPgAvancado->addTab(new TAbaServidorBanco(FDm.Pastas().Programa(), FDialogos),
+                      QStringLiteral("Banco de Dados"));
 }
 
 QWidget* TfrmConfig::CriarAbaCertificado() {
