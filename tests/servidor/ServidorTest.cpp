@@ -228,17 +228,20 @@ TEST_F(ServidorTest, DoisEnviosAoMesmoTempoLevamCadaNotaUmaVezAoPortal) {
 TEST_F(ServidorTest, DuasImportacoesAoMesmoTempoGravamCadaNotaUmaVez) {
   InstalacaoServidor a("importacoes"), b("importacoes");
   constexpr int kNotas = 120;
-  // One issuer, already known to both stations.
-  ASSERT_EQ(a.Executar({"importar", GravarArvore(a.Dir() + "/primeira", 900, 1)}).Codigo, 0);
   const QString arvore = GravarArvore(a.Dir() + "/xml", 1000, kNotas);
   auto pa = a.Iniciar({"importar", arvore});
   auto pb = b.Iniciar({"importar", arvore});
   const TExecucaoCli ra = Terminar(*pa), rb = Terminar(*pb);
   EXPECT_EQ(ra.Codigo, 0) << ra.Erros.toStdString();
   EXPECT_EQ(rb.Codigo, 0) << rb.Erros.toStdString();
-  EXPECT_EQ(a.Valor("select count(*) from NOTAS").toInt(), kNotas + 1);
-  EXPECT_EQ(a.Valor("select count(distinct CHAVE_NFE) from NOTAS").toInt(), kNotas + 1);
+  EXPECT_EQ(a.Valor("select count(*) from NOTAS").toInt(), kNotas);
+  EXPECT_EQ(a.Valor("select count(distinct CHAVE_NFE) from NOTAS").toInt(), kNotas);
+  // The new issuer too is stored once, and every note refers to it.
   EXPECT_EQ(a.Valor("select count(*) from EMITENTE").toInt(), 1);
+  EXPECT_EQ(a.Valor("select count(*) from NOTAS n where not exists (select 1 from EMITENTE e where e.ID = "
+                    "n.ID_EMITENTE)")
+                .toInt(),
+            0);
 }
 
 TEST_F(ServidorTest, JanelaELinhaDeComandoAoMesmoTempoEServidorPerdidoReconecta) {
