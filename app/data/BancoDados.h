@@ -1,7 +1,8 @@
 #pragma once
-// The database of the installation folder: its file, this process's
-// connection, the creation of a missing database and the schema check. The
-// one place start-up prepares the database (Preparar).
+// The database: the embedded file of the data folder, or the database on the
+// Firebird server quarvo.conf names; this process's connection (opened again
+// after the server was lost), the creation of a missing database and the
+// schema check. The one place start-up prepares the database.
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -20,6 +21,7 @@
 #include "data/LocalBanco.h"
 #include "data/SqlUtil.h"
 #include "gui/Startup.h"
+#include "gui/config/AbaServidorBanco.h"
 
 namespace quarvo::test {
 
@@ -63,36 +65,10 @@ class InstalacaoServidor : public InstalacaoCli {
     });
   }
 
-  // Starts the program with `args` without waiting.
-  std::unique_ptr<QProcess> Iniciar(const QStringList& args) const {
-    auto p = std::make_unique<QProcess>();
-    p->setProgram(Dir() + "/Quarvo_GNRE");
-    p->setArguments(args);
-    p->setWorkingDirectory(Dir());
-    p->start();
-    p->waitForStarted();
-    p->closeWriteChannel();
-    return p;
-  }
-
   QStringList Filtro() const {
     return {"--emitente", "11.222.333/0001-81", "--de", Hoje(), "--ate", Hoje(), "--ufs", "MG"};
   }
 };
-
-TExecucaoCli Terminar(QProcess& p) {
-  TExecucaoCli r;
-  if (!p.waitForFinished(180000)) {
-    p.kill();
-    p.waitForFinished();
-    r.Erros = "tempo esgotado";
-    return r;
-  }
-  r.Codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-  r.Saida = QString::fromUtf8(p.readAllStandardOutput());
-  r.Erros = QString::fromUtf8(p.readAllStandardError());
-  return r;
-}
 
 QString GravarArvore(const QString& pasta, int de, int quantas) {
   for (int i = de; i < de + quantas; ++i)
@@ -195,7 +171,7 @@ TEST_F(ServidorTest, DoisEnviosAoMesmoTempoLevamCadaNotaUmaVezAoPortal) {
 
   auto pa = a.Iniciar(QStringList{"enviar"} + a.Filtro());
   auto pb = b.Iniciar(QStringList{"enviar"} + b.Filtro());
-  const TExecucaoCli ra = Terminar(*pa), rb = Terminar(*pb);
+  const TExecucaoCli ra = InstalacaoCli::Terminar(*pa), rb = InstalacaoCli::Terminar(*pb);
 
   QStringList guias;
   static const QRegularExpression kIdentificador("identificadorGuia>([^<]+)<");
@@ -231,7 +207,7 @@ TEST_F(ServidorTest, DuasImportacoesAoMesmoTempoGravamCadaNotaUmaVez) {
   const QString arvore = GravarArvore(a.Dir() + "/xml", 1000, kNotas);
   auto pa = a.Iniciar({"importar", arvore});
   auto pb = b.Iniciar({"importar", arvore});
-  const TExecucaoCli ra = Terminar(*pa), rb = Terminar(*pb);
+  const TExecucaoCli ra = InstalacaoCli::Terminar(*pa), rb = InstalacaoCli::Terminar(*pb);
   EXPECT_EQ(ra.Codigo, 0) << ra.Erros.toStdString();
   EXPECT_EQ(rb.Codigo, 0) << rb.Erros.toStdString();
   EXPECT_EQ(a.Valor("select count(*) from NOTAS").toInt(), kNotas);
@@ -276,6 +252,47 @@ TEST_F(ServidorTest, JanelaELinhaDeComandoAoMesmoTempoEServidorPerdidoReconecta)
   }
   ASSERT_EQ(gServidor->Ligar(), QString());
   EXPECT_EQ(contar(), 3);
+}
+
+TEST_F(ServidorTest, ComandoBancoEAbaDaConfiguracaoGravamTestamENuncaMostramASenha) {
+  InstalacaoCli inst;
+  // The settings file beside the program: the one written.
+  const QString conf = inst.Dir() + "/quarvo.conf";
+  Gravar(conf, QString());
+  EXPECT_TRUE(inst.Executar({"banco"}).Saida.contains("Banco de dados: embutido"));
+  Gravar(inst.Dir() + "/senha", QString(ServidorFirebird::kSenha) + "\n");
+  TExecucaoCli r =
+      inst.Executar({"banco", "--servidor", gServidor->Servidor(), "--banco", gServidor->Banco("comando"),
+                     "--usuario", "SYSDBA", "--senha-arquivo", inst.Dir() + "/senha"});
+  ASSERT_EQ(r.Codigo, 0) << r.Erros.toStdString();
+  // Mode 0600: the owner reads and writes, nobody else anything.
+  const QFile::Permissions modo = QFileInfo(conf).permissions();
+  EXPECT_TRUE(modo.testFlags(QFile::ReadOwner | QFile::WriteOwner));
+  EXPECT_FALSE(modo & (QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                       QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
+  EXPECT_EQ(TConfLocalBanco::LerArquivo(conf).Senha, ServidorFirebird::kSenha);
+  r = inst.Executar({"banco"});
+  EXPECT_TRUE(r.Saida.contains("Senha: (definida)")) << r.Saida.toStdString();
+  // The first command on the empty server creates the database; then the test passes.
+  r = inst.Executar({"notas", "--emitente", "11.222.333/0001-81", "--de", Hoje(), "--ate", Hoje()});
+  r = inst.Executar({"banco", "--testar"});
+  EXPECT_EQ(r.Codigo, 0) << r.Erros.toStdString();
+  EXPECT_TRUE(r.Saida.contains("Conexão com o banco de dados")) << r.Saida.toStdString();
+  for (const QString& linha : inst.LinhasLog()) EXPECT_FALSE(linha.contains(ServidorFirebird::kSenha));
+
+  // The configuration window's page reads, tests and writes the same file.
+  RecordingDialogService dialogos;
+  TAbaServidorBanco aba(inst.Dir(), dialogos);
+  EXPECT_EQ(aba.findChild<QLineEdit*>("servidorBanco")->text(), gServidor->Servidor());
+  aba.findChild<QLineEdit*>("senhaBanco")->setText("errada");
+  aba.Testar();
+  ASSERT_EQ(dialogos.Textos("erro").size(), 1);
+  EXPECT_TRUE(dialogos.Textos("erro").first().contains("recusou o usuário"))
+      << dialogos.Textos("erro").first().toStdString();
+  aba.findChild<QLineEdit*>("servidorBanco")->clear();
+  ASSERT_TRUE(aba.Gravar());
+  EXPECT_FALSE(TConfLocalBanco::LerArquivo(conf).NoServidor());
+  EXPECT_TRUE(inst.Executar({"banco"}).Saida.contains("Banco de dados: embutido"));
 }
 
 }  // namespace
