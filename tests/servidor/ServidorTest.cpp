@@ -19,6 +19,7 @@
 #include "data/BancoDados.h"
 #include "data/EsquemaBanco.h"
 #include "data/LocalBanco.h"
+#include "data/Parametros.h"
 #include "data/SqlUtil.h"
 #include "gui/Startup.h"
 #include "gui/config/AbaServidorBanco.h"
@@ -252,6 +253,23 @@ TEST_F(ServidorTest, JanelaELinhaDeComandoAoMesmoTempoEServidorPerdidoReconecta)
   }
   ASSERT_EQ(gServidor->Ligar(), QString());
   EXPECT_EQ(contar(), 3);
+}
+
+TEST_F(ServidorTest, DuasEstacoesGravamOMesmoParametroNovoEGanhamIdsDistintos) {
+  TempInstall inst;
+  TConfLocalBanco::Gravar(inst.Dir() + "/quarvo.conf", Local("estacoes"));
+  RecordingDialogService dialogosA, dialogosB;
+  TdmPrinc a(inst.Dir(), dialogosA), b(inst.Dir(), dialogosB);
+  a.DataModuleCreate();
+  b.DataModuleCreate();  // both read the settings before either writes
+  ASSERT_TRUE(a.Conectado() && b.Conectado());
+  a.Parametros().Gravar("Geral", "ParametroNovo", QString("A"));
+  EXPECT_NO_THROW(b.Parametros().Gravar("Geral", "ParametroNovo", QString("B")));
+  TdmPrinc c(inst.Dir(), dialogosA);
+  c.DataModuleCreate();
+  EXPECT_EQ(c.Parametros().Ler("Geral", "ParametroNovo", ""), "B");
+  EXPECT_NE(a.Banco().NovoId("ID_EMITENTE"), b.Banco().NovoId("ID_EMITENTE"));
+  EXPECT_TRUE(dialogosA.mensagens.empty() && dialogosB.mensagens.empty());
 }
 
 TEST_F(ServidorTest, ComandoBancoEAbaDaConfiguracaoGravamTestamENuncaMostramASenha) {
