@@ -168,7 +168,7 @@ TEST_F(ServidorTest, DoisEnviosAoMesmoTempoLevamCadaNotaUmaVezAoPortal) {
   ASSERT_EQ(a.Executar({"importar", GravarArvore(a.Dir() + "/xml", 500, kNotas)}).Codigo, 0);
   a.Portal->DefinirRecibo(100, "Lote recebido com Sucesso", "2600000000301");
   a.Portal->DefinirResultados({402});
-  a.Portal->DefinirTempoRecepcao(800);
+  a.Portal->DefinirTempoRecepcao(3000);  // the sends overlap even on a busy machine
 
   auto pa = a.Iniciar(QStringList{"enviar"} + a.Filtro());
   auto pb = b.Iniciar(QStringList{"enviar"} + b.Filtro());
