@@ -90,6 +90,46 @@ void UnirNotasRepetidas(const QSqlDatabase& db, const TLogEsquema& aoLog) {
   aoLog(QStringLiteral("%1 chave(s) de acesso repetida(s) unida(s).").arg(repetidas.size()));
 }
 
+// One issuer per CNPJ/CPF: of the rows that repeat one, the oldest stays;
+// the notes and registrations per UF of the others move to it (a UF it has
+// already keeps its own registration) before they go. Every CNPJ/CPF merged
+// is reported.
+void UnirEmitentesRepetidos(const QSqlDatabase& db, const TLogEsquema& aoLog) {
+  QSqlQuery repetidos = sql::Preparar(
+      db, QStringLiteral(
+              "select CNPJ_CPF, min(ID), list(ID) from EMITENTE group by CNPJ_CPF having count(*) > 1"));
+  sql::Executar(repetidos);
+  std::vector<std::tuple<QString, int, QString>> lista;
+  while (repetidos.next())
+    lista.emplace_back(repetidos.value(0).toString(), repetidos.value(1).toInt(),
+                       repetidos.value(2).toString());
+  const QStringList comandos = {
+      QStringLiteral("update NOTAS set ID_EMITENTE = :MANTIDO where ID_EMITENTE = :REPETIDO"),
+      QStringLiteral(
+          "delete from EMITENTE_UF where ID_EMITENTE = :REPETIDO and UF in (select UF from EMITENTE_UF "
+          "where ID_EMITENTE = :MANTIDO)"),
+      QStringLiteral("update EMITENTE_UF set ID_EMITENTE = :MANTIDO where ID_EMITENTE = :REPETIDO"),
+      QStringLiteral("delete from EMITENTE where ID = :REPETIDO and ID <> :MANTIDO")};
+  for (const auto& [documento, mantido, ids] : lista) {
+    QStringList unidos;
+    for (const QString& id : ids.split(u',')) {
+      if (id.trimmed().toInt() == mantido) continue;
+      unidos << id.trimmed();
+      for (const QString& comando : comandos) {
+        QSqlQuery q = sql::Preparar(db, comando);
+        q.bindValue(QStringLiteral(":MANTIDO"), mantido);
+        q.bindValue(QStringLiteral(":REPETIDO"), id.trimmed().toInt());
+        sql::Executar(q);
+      }
+    }
+    aoLog(QStringLiteral("Emitente %1 gravado %2 vezes: os registros %3 foram unidos ao registro %4.")
+              .arg(documento)
+              .arg(unidos.size() + 1)
+              .arg(unidos.join(QStringLiteral(", ")))
+              .arg(mantido));
+  }
+}
+
 }  // namespace
 
 const std::vector<TPassoEsquema>& TEsquemaBanco::Passos() {
@@ -138,6 +178,10 @@ const std::vector<TPassoEsquema>& TEsquemaBanco::Passos() {
            "('enviando', 'em-duvida')) AND NOT EXISTS (SELECT 1 FROM ENVIO_TENTATIVA_NOTA o JOIN "
            "ENVIO_TENTATIVA t2 ON t2.ID = o.ID_TENTATIVA WHERE o.ID_NOTA = tn.ID_NOTA AND o.LIBERADA IS NULL "
            "AND t2.ESTADO IN ('enviando', 'em-duvida') AND o.ID_TENTATIVA > tn.ID_TENTATIVA)")}},
+      {6,
+       QStringLiteral("um emitente por CNPJ/CPF"),
+       {QStringLiteral("ALTER TABLE EMITENTE ADD CONSTRAINT UQ_EMITENTE_CNPJ_CPF UNIQUE (CNPJ_CPF)")},
+       &UnirEmitentesRepetidos},
   };
   return passos;
 }

@@ -18,6 +18,8 @@ namespace {
 
 // Time spent writing before the event loop gets its turn.
 constexpr int kFatiaMs = 100;
+// How often in a row a note is tried again after another station's write held its row.
+constexpr int kMaxRepeticoes = 20;
 
 // Files that were not recognised as NF-e carry no key: importing them would
 // only make notes with an empty key, so they are left out.
@@ -41,7 +43,7 @@ bool TImportacaoNotas::ImportarNotas() {
   if (FExecutando) return false;
   FExecutando = true;
   FInseridos = FAlterados = 0;
-  FLinha = FFeitas = 0;
+  FLinha = FFeitas = FRepeticoes = 0;
   FTotal = 0;
   FIgnorados = FLista.QtdeIgnorados();
   for (const TRegArquivo& r : FLista.Linhas()) FTotal += Importavel(r) ? 1 : 0;
@@ -75,14 +77,21 @@ void TImportacaoNotas::ProximaFatia() {
         gravacao.IniciarNota();
         try {
           gravadas.append({linha, GravarNota(gravacao, FLista.Linha(linha))});
-        } catch (const sql::EConflito&) {
-          // Another station stored the same NF-e at the same time: it is
-          // there once, as an existing note. The batch ends here: an issuer
-          // row of this note went back, the list is read again first.
+        } catch (const sql::EConflito& e) {
+          // Another station wrote the same row at the same time. The note goes
+          // back and the batch ends here: the issuer list is read again first.
+          // The same NF-e is there once, as an existing note; an issuer the
+          // other station created is taken by this note in the next batch.
           gravacao.DesfazerNota();
-          gravadas.append({linha, true});
           outraEstacao = true;
-          ++FFeitas;
+          if (QString::fromUtf8(e.what()).contains(QLatin1String("UQ_NOTAS_CHAVE"))) {
+            gravadas.append({linha, true});
+            ++FFeitas;
+          } else if (++FRepeticoes <= kMaxRepeticoes) {
+            --FLinha;
+          } else {
+            erro = QString::fromUtf8(e.what());
+          }
           break;
         } catch (const std::exception& e) {
           // The note goes back alone; the notes before it in the batch stay.
@@ -91,6 +100,7 @@ void TImportacaoNotas::ProximaFatia() {
           break;
         }
         ++FFeitas;
+        FRepeticoes = 0;
       }
     }
     lote.Confirmar();

@@ -108,7 +108,7 @@ TEST(EsquemaTest, BancoMaisNovoQueOProgramaERecusadoEFicaComoEstava) {
   EXPECT_TRUE(QFileInfo::exists(inst.Banco()));
 }
 
-TEST(EsquemaTest, NotasRepetidasDeUmBancoAntigoSaoUnidasComSuasTentativasEAChaveFicaUnica) {
+TEST(EsquemaTest, NotasEEmitentesRepetidosDeUmBancoAntigoSaoUnidosEAChaveFicaUnica) {
   TempInstall inst;
   {
     // A database of schema 2: no unique key, two rows of one NF-e, an
@@ -119,7 +119,8 @@ TEST(EsquemaTest, NotasRepetidasDeUmBancoAntigoSaoUnidasComSuasTentativasEAChave
     ASSERT_TRUE(dm.Conectado());
     QSqlQuery q(dm.Conexao());
     for (const char* sql :
-         {"ALTER TABLE NOTAS DROP CONSTRAINT UQ_NOTAS_CHAVE",
+         {"ALTER TABLE EMITENTE DROP CONSTRAINT UQ_EMITENTE_CNPJ_CPF",
+          "ALTER TABLE NOTAS DROP CONSTRAINT UQ_NOTAS_CHAVE",
           "ALTER TABLE ENVIO_TENTATIVA_NOTA DROP CONSTRAINT UQ_ENVIO_NOTA_RESERVADA",
           "ALTER TABLE ENVIO_TENTATIVA_NOTA DROP NOTA_RESERVADA", "ALTER TABLE ENVIO_TENTATIVA DROP CONEXAO",
           "update VERSAO_ESQUEMA set VERSAO = 2"})
@@ -137,7 +138,16 @@ TEST(EsquemaTest, NotasRepetidasDeUmBancoAntigoSaoUnidasComSuasTentativasEAChave
               "INSERT INTO ENVIO_TENTATIVA (ID, DATA_HORA, SERVICO, ESTADO) VALUES (1, CURRENT_TIMESTAMP, "
               "'GNRE', 'em-duvida')"),
           QString("INSERT INTO ENVIO_TENTATIVA_NOTA (ID_TENTATIVA, ID_NOTA) VALUES (1, 1)"),
-          QString("INSERT INTO ENVIO_TENTATIVA_NOTA (ID_TENTATIVA, ID_NOTA) VALUES (1, 3)")})
+          QString("INSERT INTO ENVIO_TENTATIVA_NOTA (ID_TENTATIVA, ID_NOTA) VALUES (1, 3)"),
+          // The issuer twice too, the copy with the third note and a registration of its own.
+          QString("INSERT INTO EMITENTE (ID, NOME, CNPJ_CPF, INSC_ESTADUAL, UF) VALUES (1, 'EMPRESA', "
+                  "'11222333000181', '1', 'SP')"),
+          QString("INSERT INTO EMITENTE (ID, NOME, CNPJ_CPF, INSC_ESTADUAL, UF) VALUES (2, 'EMPRESA', "
+                  "'11222333000181', '1', 'SP')"),
+          QString("UPDATE NOTAS SET ID_EMITENTE = 2 WHERE ID = 3"),
+          QString("INSERT INTO EMITENTE_UF (ID, ID_EMITENTE, UF) VALUES (1, 1, 'MG')"),
+          QString("INSERT INTO EMITENTE_UF (ID, ID_EMITENTE, UF) VALUES (2, 2, 'MG')"),
+          QString("INSERT INTO EMITENTE_UF (ID, ID_EMITENTE, UF) VALUES (3, 2, 'RJ')")})
       ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
   }
   RecordingDialogService dialogos;
@@ -161,6 +171,16 @@ TEST(EsquemaTest, NotasRepetidasDeUmBancoAntigoSaoUnidasComSuasTentativasEAChave
   EXPECT_EQ(inst.LinhasLog()
                 .filter("Nota de chave 35260311222333000181550010000001231000000011 gravada 2 vezes: os "
                         "registros 1 foram unidos ao registro 2.")
+                .size(),
+            1);
+  EXPECT_EQ(
+      valor(
+          "select list(ID || ':' || ID_EMITENTE || ':' || UF) from (select * from EMITENTE_UF order by ID)"),
+      "1:1:MG,3:1:RJ");
+  EXPECT_EQ(valor("select list(distinct ID_EMITENTE) from NOTAS"), "1");
+  EXPECT_EQ(Contar(dm, "EMITENTE"), 1);
+  EXPECT_EQ(inst.LinhasLog()
+                .filter("Emitente 11222333000181 gravado 2 vezes: os registros 2 foram unidos ao registro 1.")
                 .size(),
             1);
   QSqlQuery q(dm.Conexao());

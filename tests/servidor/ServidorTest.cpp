@@ -23,6 +23,8 @@
 #include "data/SqlUtil.h"
 #include "gui/Startup.h"
 #include "gui/config/AbaServidorBanco.h"
+#include "import/ImportacaoNotas.h"
+#include "import/ListaArquivos.h"
 
 namespace quarvo::test {
 
@@ -35,13 +37,13 @@ using zelt::testing::TPortalGNREFalso;
 
 QString Hoje() { return QDate::currentDate().toString(Qt::ISODate); }
 
-NFeFixture Nota(int numero) {
+NFeFixture Nota(int numero, const QString& cnpj = zelt::testing::kCnpj) {
   NFeFixture n;
   n.chave =
-      QString("3526031122233300018155001") + QString::number(numero).rightJustified(9, u'0') + "1000000011";
+      QString("352603") + cnpj + "55001" + QString::number(numero).rightJustified(9, u'0') + "1000000011";
   n.nNF = QString::number(numero);
   n.dhEmi = Hoje() + "T10:00:00-03:00";
-  n.emitCNPJ = zelt::testing::kCnpj;
+  n.emitCNPJ = cnpj;
   n.emitNome = "EMPRESA TESTE LTDA";
   n.destUF = "MG";
   n.destIE = "0623079040081";
@@ -71,9 +73,9 @@ class InstalacaoServidor : public InstalacaoCli {
   }
 };
 
-QString GravarArvore(const QString& pasta, int de, int quantas) {
+QString GravarArvore(const QString& pasta, int de, int quantas, const QString& cnpj = zelt::testing::kCnpj) {
   for (int i = de; i < de + quantas; ++i)
-    Gravar(pasta + QString("/%1/%2.xml").arg(i % 3).arg(i), Nota(i).Xml());
+    Gravar(pasta + QString("/%1/%2.xml").arg(i % 3).arg(i), Nota(i, cnpj).Xml());
   return pasta;
 }
 
@@ -253,6 +255,53 @@ TEST_F(ServidorTest, JanelaELinhaDeComandoAoMesmoTempoEServidorPerdidoReconecta)
   }
   ASSERT_EQ(gServidor->Ligar(), QString());
   EXPECT_EQ(contar(), 3);
+}
+
+TEST_F(ServidorTest, EmitenteNovoGravadoPorOutraEstacaoDuranteAImportacaoFicaUmSo) {
+  TempInstall inst;
+  TConfLocalBanco::Gravar(inst.Dir() + "/quarvo.conf", Local("emitentes"));
+  RecordingDialogService dialogosA, dialogosB;
+  TdmPrinc a(inst.Dir(), dialogosA), b(inst.Dir(), dialogosB);
+  a.DataModuleCreate();
+  b.DataModuleCreate();  // neither knows the issuer yet
+  ASSERT_TRUE(a.Conectado() && b.Conectado());
+  auto lista = [](int de) {
+    QList<TRegArquivo> notas;
+    for (int i = de; i < de + 5; ++i) {
+      const NFeFixture n = Nota(i);
+      TRegArquivo r;
+      r.NOMEARQ = n.nNF + ".xml";
+      r.CHAVE_NFE = n.chave;
+      r.NUM_NF = n.nNF;
+      r.SERIE_NF = "1";
+      r.DATA_EMISSAO = QDate::currentDate();
+      r.EMITENTE_CNPJ_CPF = n.emitCNPJ;
+      r.EMITENTE_NOME = n.emitNome;
+      r.EMITENTE_UF = "SP";
+      r.DEST_CNPJ_CPF = "04252011000110";
+      r.DEST_UF = "MG";
+      notas << r;
+    }
+    return notas;
+  };
+  TListaArquivos listaA, listaB;
+  listaA.Adicionar(lista(4000));
+  listaB.Adicionar(lista(5000));
+  // The two imports take turns on this thread: the first commits the new
+  // issuer, the second finds its own insert of it refused and takes the stored one.
+  TImportacaoNotas importaA(a, listaA, dialogosA), importaB(b, listaB, dialogosB);
+  ASSERT_TRUE(importaA.ImportarNotas() && importaB.ImportarNotas());
+  importaA.AguardarFim();
+  importaB.AguardarFim();
+  EXPECT_TRUE(dialogosA.Textos("erro").isEmpty() && dialogosB.Textos("erro").isEmpty())
+      << dialogosB.Textos("erro").join('\n').toStdString();
+  QSqlQuery q = sql::Preparar(a.Conexao(),
+                              "select count(distinct e.ID), count(*) from NOTAS n join EMITENTE e on "
+                              "e.ID = n.ID_EMITENTE");
+  sql::Executar(q);
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toInt(), 1);
+  EXPECT_EQ(q.value(1).toInt(), 10);
 }
 
 TEST_F(ServidorTest, DuasEstacoesGravamOMesmoParametroNovoEGanhamIdsDistintos) {
