@@ -79,6 +79,20 @@ QString GravarArvore(const QString& pasta, int de, int quantas, const QString& c
   return pasta;
 }
 
+// Two stations' data modules, in this process, on database `banco` of the server, both opened.
+struct DuasEstacoes {
+  explicit DuasEstacoes(const QString& banco) {
+    TConfLocalBanco::Gravar(inst.Dir() + "/quarvo.conf", Local(banco));
+    a = std::make_unique<TdmPrinc>(inst.Dir(), dialogosA);
+    b = std::make_unique<TdmPrinc>(inst.Dir(), dialogosB);
+    a->DataModuleCreate();
+    b->DataModuleCreate();
+  }
+  TempInstall inst;
+  RecordingDialogService dialogosA, dialogosB;
+  std::unique_ptr<TdmPrinc> a, b;
+};
+
 class ServidorTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -258,13 +272,10 @@ TEST_F(ServidorTest, JanelaELinhaDeComandoAoMesmoTempoEServidorPerdidoReconecta)
 }
 
 TEST_F(ServidorTest, EmitenteNovoGravadoPorOutraEstacaoDuranteAImportacaoFicaUmSo) {
-  TempInstall inst;
-  TConfLocalBanco::Gravar(inst.Dir() + "/quarvo.conf", Local("emitentes"));
-  RecordingDialogService dialogosA, dialogosB;
-  TdmPrinc a(inst.Dir(), dialogosA), b(inst.Dir(), dialogosB);
-  a.DataModuleCreate();
-  b.DataModuleCreate();  // neither knows the issuer yet
-  ASSERT_TRUE(a.Conectado() && b.Conectado());
+  DuasEstacoes e("emitentes");  // neither knows the issuer yet
+  ASSERT_TRUE(e.a->Conectado() && e.b->Conectado());
+  TdmPrinc &a = *e.a, &b = *e.b;
+  RecordingDialogService &dialogosA = e.dialogosA, &dialogosB = e.dialogosB;
   auto lista = [](int de) {
     QList<TRegArquivo> notas;
     for (int i = de; i < de + 5; ++i) {
@@ -305,16 +316,13 @@ TEST_F(ServidorTest, EmitenteNovoGravadoPorOutraEstacaoDuranteAImportacaoFicaUmS
 }
 
 TEST_F(ServidorTest, DuasEstacoesGravamOMesmoParametroNovoEGanhamIdsDistintos) {
-  TempInstall inst;
-  TConfLocalBanco::Gravar(inst.Dir() + "/quarvo.conf", Local("estacoes"));
-  RecordingDialogService dialogosA, dialogosB;
-  TdmPrinc a(inst.Dir(), dialogosA), b(inst.Dir(), dialogosB);
-  a.DataModuleCreate();
-  b.DataModuleCreate();  // both read the settings before either writes
-  ASSERT_TRUE(a.Conectado() && b.Conectado());
+  DuasEstacoes e("estacoes");  // both read the settings before either writes
+  ASSERT_TRUE(e.a->Conectado() && e.b->Conectado());
+  TdmPrinc &a = *e.a, &b = *e.b;
+  RecordingDialogService &dialogosA = e.dialogosA, &dialogosB = e.dialogosB;
   a.Parametros().Gravar("Geral", "ParametroNovo", QString("A"));
   EXPECT_NO_THROW(b.Parametros().Gravar("Geral", "ParametroNovo", QString("B")));
-  TdmPrinc c(inst.Dir(), dialogosA);
+  TdmPrinc c(e.inst.Dir(), dialogosA);
   c.DataModuleCreate();
   EXPECT_EQ(c.Parametros().Ler("Geral", "ParametroNovo", ""), "B");
   EXPECT_NE(a.Banco().NovoId("ID_EMITENTE"), b.Banco().NovoId("ID_EMITENTE"));
