@@ -40,6 +40,11 @@ const TAjuda kAjudas[] = {
     {"guias", "guias LOTE --pdf ARQUIVO",
      "Grava em ARQUIVO as guias do lote: as guias GNRE processadas com sucesso, num só PDF, ou os\n"
      "PDFs do lote DARE-SP (com mais de um, ARQUIVO_1.pdf, ARQUIVO_2.pdf, ...)."},
+    {"banco", "banco [--servidor HOST[/PORTA] --banco CAMINHO --usuario U [--senha-arquivo F]] [--testar]",
+     "Mostra ou grava onde está o banco de dados (quarvo.conf, seção [BancoDados]): sem --servidor\n"
+     "(ou com --servidor \"\"), o banco embutido na pasta de dados; com ele, o banco CAMINHO (ou alias)\n"
+     "no servidor Firebird. A senha vem do arquivo F (primeira linha) ou da variável\n"
+     "QUARVO_SENHA_BANCO e nunca é mostrada. --testar conecta ao servidor e diz o que conferir."},
     {"regras", "regras [--atualizar] [--ufs RJ,MG] [--json]",
      "Mostra as regras que cada UF publica no portal (consulta da configuração da UF) guardadas no\n"
      "banco, com a data da consulta, e onde diferem da tabela do programa. Com --atualizar, consulta\n"

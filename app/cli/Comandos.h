@@ -30,6 +30,8 @@ int ComandoCertificadosListar(const TArgumentos& a, TSessaoCli& s);
 int ComandoCertificadosUsar(const TArgumentos& a, TSessaoCli& s);
 int ComandoParametrosMostrar(const TArgumentos& a, TSessaoCli& s);
 int ComandoParametrosDefinir(const TArgumentos& a, TSessaoCli& s);
+// "banco": shows, writes (--servidor, --banco, --usuario, --senha-arquivo) and tests (--testar) quarvo.conf.
+int ComandoBanco(const TArgumentos& a, TSessaoCli& s);
 
 // The filters of the selection tab, as "notas" and "enviar" take them.
 struct TFiltroNotas {

@@ -37,6 +37,7 @@ TExecutor Executor(const QString& comando) {
   if (comando == QLatin1String("certificados usar")) return &ComandoCertificadosUsar;
   if (comando == QLatin1String("parametros mostrar")) return &ComandoParametrosMostrar;
   if (comando == QLatin1String("parametros definir")) return &ComandoParametrosDefinir;
+  if (comando == QLatin1String("banco")) return &ComandoBanco;
   return nullptr;
 }
 
@@ -117,6 +118,13 @@ TDefinicaoComando DefinicaoComando(const QString& nome) {
     return {nome, {QStringLiteral("ARQUIVO")}, {QStringLiteral("senha-arquivo")}, {}, {}};
   if (nome == QLatin1String("certificados listar")) return {nome, {}, {}, {}, {}};
   if (nome == QLatin1String("certificados usar")) return {nome, {QStringLiteral("SERIE")}, {}, {}, {}};
+  if (nome == QLatin1String("banco"))
+    return {nome,
+            {},
+            {QStringLiteral("servidor"), QStringLiteral("banco"), QStringLiteral("usuario"),
+             QStringLiteral("senha-arquivo")},
+            {QStringLiteral("testar")},
+            {}};
   if (nome == QLatin1String("parametros mostrar")) return {nome, {QStringLiteral("GRUPO")}, {}, {}, {}, 1};
   if (nome == QLatin1String("parametros definir"))
     return {nome, {QStringLiteral("GRUPO"), QStringLiteral("NOME"), QStringLiteral("VALOR")}, {}, {}, {}};

@@ -4,6 +4,7 @@
 #include "SaidaCli.h"
 #include "core/EncerramentoSinais.h"
 #include "core/TravaBanco.h"
+#include "data/LocalBanco.h"
 #include "data/TdmPrinc.h"
 #include "lots/ConfigurarComponente.h"
 #include "lots/ServicoLotes.h"
@@ -25,8 +26,11 @@ TSessaoCli::~TSessaoCli() {
 
 TdmPrinc& TSessaoCli::Dm() {
   if (FDm) return *FDm;
-  FTrava = std::make_unique<TTravaBanco>(FPastas.Dados());
-  if (!FTrava->Obtida()) throw EFimComando(csAmbiente, FTrava->Motivo());
+  // A database on a server is shared by design: the one-process lock is the embedded database's.
+  if (!TConfLocalBanco::Ler(FPastas.Programa()).NoServidor()) {
+    FTrava = std::make_unique<TTravaBanco>(FPastas.Dados());
+    if (!FTrava->Obtida()) throw EFimComando(csAmbiente, FTrava->Motivo());
+  }
   FDm = std::make_unique<TdmPrinc>(FPastas, FDialogos);
   const int errosAntes = static_cast<int>(FDialogos.Erros().size());
   try {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -49,6 +50,85 @@ QStringList TabelasFaltandoEm(const QSqlDatabase& db) {
   return faltando;
 }
 
+bool Contem(const QString& texto, const char* trecho) {
+  return texto.contains(QLatin1String(trecho), Qt::CaseInsensitive);
+}
+
+// The server says the database is not there (a path or alias it cannot open).
+bool BancoInexistente(const QString& erro) {
+  return Contem(erro, "I/O error during \"open\"") || Contem(erro, "No such file or directory");
+}
+
+// What the user is to check when the server refuses the connection.
+QString MotivoServidor(const TLocalBanco& local, const QString& erro) {
+  const QString servidor = local.Servidor.trimmed();
+  if (Contem(erro, "Failed to locate host machine") || Contem(erro, "host not found") ||
+      Contem(erro, "Name or service not known"))
+    return QStringLiteral(
+               "o servidor \"%1\" não foi encontrado na rede. Confira o nome do servidor (Servidor) "
+               "em quarvo.conf e a rede desta estação.")
+        .arg(servidor);
+  if (sql::FalhaDeRede(erro))
+    return QStringLiteral(
+               "o servidor \"%1\" não respondeu. Confira se o serviço Firebird está ativo no "
+               "servidor, a porta e o firewall.")
+        .arg(servidor);
+  if (Contem(erro, "user name and password are not defined"))
+    return QStringLiteral(
+               "o servidor \"%1\" recusou o usuário \"%2\". Confira o usuário e a senha (Usuario, "
+               "Senha) em quarvo.conf.")
+        .arg(servidor, local.Usuario.trimmed());
+  if (BancoInexistente(erro))
+    return QStringLiteral(
+               "o banco de dados \"%1\" não existe no servidor \"%2\". Confira o caminho ou o alias "
+               "(Banco) em quarvo.conf.")
+        .arg(local.Banco.trimmed(), servidor);
+  return erro.simplified();
+}
+
+QString MensagemServidor(const TLocalBanco& local, const QString& erro) {
+  return QStringLiteral("Não foi possível conectar ao banco de dados %1: %2")
+      .arg(local.Descricao(), MotivoServidor(local, erro));
+}
+
+QString MensagemNaoEDoPrograma(const TLocalBanco& local, const QStringList& faltando) {
+  return QStringLiteral(
+             "O banco de dados %1 não é deste programa ou está incompleto (faltam as tabelas %2). "
+             "Confira o caminho ou o alias (Banco) em quarvo.conf.")
+      .arg(local.Descricao(), faltando.join(QStringLiteral(", ")));
+}
+
+// Runs the creation tool on `script` to completion; empty when it ran
+// through, else the tool's report.
+QString RodarIsql(const QString& isql, const QString& script, const QProcessEnvironment& ambiente) {
+  QProcess isqlProc;
+  isqlProc.setProcessEnvironment(ambiente);
+  isqlProc.setProcessChannelMode(QProcess::MergedChannels);
+  isqlProc.start(isql, {QStringLiteral("-q"), QStringLiteral("-i"), script});
+  if (!isqlProc.waitForStarted()) return isqlProc.errorString();
+  const bool terminou = isqlProc.waitForFinished(kLimiteCriacaoMs);
+  if (!terminou) {
+    isqlProc.kill();
+    isqlProc.waitForFinished();
+  }
+  const QString saida = QString::fromLocal8Bit(isqlProc.readAll()).trimmed();
+  if (!terminou)
+    return QStringLiteral("o programa %1 não terminou em %2 segundos. %3")
+        .arg(Entre(isql))
+        .arg(kLimiteCriacaoMs / 1000)
+        .arg(saida)
+        .trimmed();
+  if (isqlProc.exitStatus() != QProcess::NormalExit || isqlProc.exitCode() != 0)
+    return !saida.isEmpty()
+               ? saida
+               : QStringLiteral("o programa %1 terminou sem concluir o script.").arg(Entre(isql));
+  return {};
+}
+
+QString Citado(QString texto) {
+  return QLatin1Char('\'') + texto.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
 // A new database goes through the same upgrade steps as an old one; empty
 // when they all ran.
 QString AtualizarEsquemaCriado(const QSqlDatabase& db) {
@@ -62,13 +142,15 @@ QString AtualizarEsquemaCriado(const QSqlDatabase& db) {
 
 // Checks a database the tool has just made; empty when it is complete.
 QString ConferirBancoCriado(const QString& arquivo, const QString& usuario, const QString& senha) {
+  // An empty user or password is the embedded default's.
+  const QString usuarioConexao = usuario.isEmpty() ? TBancoDados::Usuario() : usuario;
   const QString nome =
       QStringLiteral("quarvo-conferir-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
   QString problema;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), nome);
     db.setDatabaseName(arquivo);
-    db.setUserName(usuario);
+    db.setUserName(usuarioConexao);
     db.setPassword(senha);
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=WIN1252"));
     if (!db.open()) {
@@ -108,7 +190,11 @@ QString ConferirBancoCriado(const QString& arquivo, const QString& usuario, cons
 }  // namespace
 
 TBancoDados::TBancoDados(TPastas pastas, std::function<void(const QString&)> gravarLog)
+    : TBancoDados(pastas, TConfLocalBanco::Ler(pastas.Programa()), std::move(gravarLog)) {}
+
+TBancoDados::TBancoDados(TPastas pastas, TLocalBanco local, std::function<void(const QString&)> gravarLog)
     : FPastas(std::move(pastas)),
+      FLocal(std::move(local)),
       FGravarLog(std::move(gravarLog)),
       FNomeConexao(QStringLiteral("quarvo-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
 
@@ -124,6 +210,25 @@ QString TBancoDados::NomeScriptCriacao() const { return FPastas.Banco() + QStrin
 QString TBancoDados::NomeIsql() const { return FPastas.Isql(); }
 
 std::optional<TFalhaCriacao> TBancoDados::CriarSeFaltar() {
+  if (NoServidor()) {
+    FArquivo = FLocal.NomeConexao();
+    // Only a database the server reports missing is created; any other refusal
+    // is reported by the connection that follows.
+    const QString nome =
+        QStringLiteral("quarvo-sondar-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString erro;
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), nome);
+      AbrirConexao(db);
+      if (db.isOpen())
+        db.close();
+      else
+        erro = db.lastError().text();
+    }
+    QSqlDatabase::removeDatabase(nome);
+    if (!erro.isEmpty() && BancoInexistente(erro)) return CriarNoServidor();
+    return std::nullopt;
+  }
   FArquivo = FPastas.ArquivoBanco();
   // What an interrupted creation left behind is never used.
   if (QFileInfo::exists(NomeBancoTemporario())) QFile::remove(NomeBancoTemporario());
@@ -131,8 +236,21 @@ std::optional<TFalhaCriacao> TBancoDados::CriarSeFaltar() {
   return std::nullopt;
 }
 
+void TBancoDados::AbrirConexao(QSqlDatabase& db) {
+  db.setDatabaseName(NoServidor() ? FLocal.NomeConexao() : FArquivo);
+  db.setUserName(NoServidor() ? FLocal.Usuario.trimmed() : Usuario());
+  db.setPassword(NoServidor() ? FLocal.Senha : Senha());
+  db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=WIN1252"));
+  db.open();
+}
+
 void TBancoDados::Conectar() {
-  GravarLog(QStringLiteral("Conectando ao banco de dados Embedded..."));
+  if (NoServidor()) {
+    FArquivo = FLocal.NomeConexao();
+    GravarLog(QStringLiteral("Conectando ao banco de dados %1...").arg(FLocal.Descricao()));
+  } else {
+    GravarLog(QStringLiteral("Conectando ao banco de dados Embedded..."));
+  }
   QSqlDatabase db = QSqlDatabase::contains(FNomeConexao)
                         ? QSqlDatabase::database(FNomeConexao, false)
                         : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), FNomeConexao);
@@ -140,11 +258,14 @@ void TBancoDados::Conectar() {
     throw std::runtime_error(
         "O acesso ao Firebird (driver QIBASE do Qt) não está instalado. Execute scripts/install-deps.");
   if (db.isOpen()) db.close();
-  db.setDatabaseName(FArquivo);
-  db.setUserName(Usuario());
-  db.setPassword(Senha());
-  db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=WIN1252"));
-  if (!QFileInfo::exists(FArquivo) || !db.open()) {
+  if (NoServidor()) {
+    AbrirConexao(db);
+    if (!db.isOpen()) {
+      const QString mensagem = MensagemServidor(FLocal, db.lastError().text());
+      GravarLog(mensagem);
+      throw std::runtime_error(mensagem.toStdString());
+    }
+  } else if (!QFileInfo::exists(FArquivo) || (AbrirConexao(db), !db.isOpen())) {
     const QString motivo =
         QFileInfo::exists(FArquivo) ? db.lastError().text() : QStringLiteral("o arquivo não existe.");
     throw std::runtime_error(QStringLiteral("Não foi possível conectar ao banco de dados %1: %2")
@@ -152,6 +273,10 @@ void TBancoDados::Conectar() {
                                  .toStdString());
   }
   const QStringList faltando = TabelasFaltando();
+  if (!faltando.isEmpty() && NoServidor()) {
+    db.close();
+    throw std::runtime_error(MensagemNaoEDoPrograma(FLocal, faltando).toStdString());
+  }
   if (!faltando.isEmpty()) {
     db.close();
     throw std::runtime_error(
@@ -171,6 +296,56 @@ void TBancoDados::Conectar() {
     throw;
   }
   GravarLog(QStringLiteral("Conectado."));
+}
+
+void TBancoDados::Reconectar() {
+  QSqlDatabase db = Conexao();
+  if (!db.isValid()) return;
+  db.close();
+  AbrirConexao(db);
+  if (!db.isOpen()) {
+    const QString mensagem = NoServidor()
+                                 ? MensagemServidor(FLocal, db.lastError().text())
+                                 : QStringLiteral("Não foi possível conectar ao banco de dados %1: %2")
+                                       .arg(Entre(FArquivo), db.lastError().text());
+    sql::MarcarConexaoPerdida();  // still lost: the next action tries again
+    throw std::runtime_error(mensagem.toStdString());
+  }
+  GravarLog(QStringLiteral("Conectado de novo ao banco de dados."));
+}
+
+QString TBancoDados::MensagemFalhaServidor(const TLocalBanco& local, const QString& erro) {
+  return MensagemServidor(local, erro);
+}
+
+QSqlDatabase TBancoDados::ConexaoAtiva() {
+  if (sql::TomarConexaoPerdida()) Reconectar();
+  return Conexao();
+}
+
+QString TBancoDados::Testar(const TLocalBanco& local) {
+  const QString nome = QStringLiteral("quarvo-testar-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+  QString problema;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), nome);
+    db.setDatabaseName(local.NomeConexao());
+    db.setUserName(local.Usuario.trimmed());
+    db.setPassword(local.Senha);
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=WIN1252"));
+    if (!db.open()) {
+      problema = MensagemServidor(local, db.lastError().text());
+    } else {
+      try {
+        const QStringList faltando = TabelasFaltandoEm(db);
+        if (!faltando.isEmpty()) problema = MensagemNaoEDoPrograma(local, faltando);
+      } catch (const std::exception& e) {
+        problema = QString::fromUtf8(e.what());
+      }
+      db.close();
+    }
+  }
+  QSqlDatabase::removeDatabase(nome);
+  return problema;
 }
 
 QString TBancoDados::Usuario() { return QString::fromLatin1(kUsuario); }
@@ -245,36 +420,15 @@ std::optional<TFalhaCriacao> TBancoDados::CriarBancoDados(const QString& arquivo
     return relatarErro(QString::fromStdString(e.what()));
   }
 
-  QProcess isqlProc;
-  isqlProc.setProcessChannelMode(QProcess::MergedChannels);
-  isqlProc.start(isql, {QStringLiteral("-q"), QStringLiteral("-i"), nomeScript});
-  if (!isqlProc.waitForStarted()) {
-    QFile::remove(nomeScript);
-    return relatarErro(isqlProc.errorString());
-  }
-  const bool terminou = isqlProc.waitForFinished(kLimiteCriacaoMs);
-  if (!terminou) {
-    isqlProc.kill();
-    isqlProc.waitForFinished();
-  }
-  const QString saida = QString::fromLocal8Bit(isqlProc.readAll()).trimmed();
+  QString problema = RodarIsql(isql, nomeScript, QProcessEnvironment::systemEnvironment());
   QFile::remove(nomeScript);
-
-  QString problema;
-  if (!terminou)
-    problema = QStringLiteral("o programa %1 não terminou em %2 segundos. %3")
-                   .arg(Entre(isql))
-                   .arg(kLimiteCriacaoMs / 1000)
-                   .arg(saida)
-                   .trimmed();
-  else if (isqlProc.exitStatus() != QProcess::NormalExit || isqlProc.exitCode() != 0)
-    problema = !saida.isEmpty()
-                   ? saida
-                   : QStringLiteral("o programa %1 terminou sem concluir o script.").arg(Entre(isql));
-  else if (!QFileInfo::exists(temporario))
+  if (!problema.isEmpty()) {
+    // The tool's report says why.
+  } else if (!QFileInfo::exists(temporario))
     problema = QStringLiteral("o banco de dados %1 não foi criado.").arg(Entre(arquivoBanco));
-  else
+  else {
     problema = ConferirBancoCriado(temporario, Usuario(), Senha());
+  }
 
   if (problema.isEmpty() && !QFile::rename(temporario, arquivoBanco))
     problema =
@@ -284,6 +438,59 @@ std::optional<TFalhaCriacao> TBancoDados::CriarBancoDados(const QString& arquivo
     QFile::remove(temporario);
     if (!existiaAntes) QFile::remove(arquivoBanco);
     return relatarErro(problema);
+  }
+  GravarLog(QStringLiteral("Banco de dados criado com sucesso."));
+  return std::nullopt;
+}
+
+std::optional<TFalhaCriacao> TBancoDados::CriarNoServidor() {
+  const QString prefixoErro = QStringLiteral("Erro ao criar o banco de dados %1: ").arg(FLocal.Descricao());
+  GravarLog(QStringLiteral("Criando o banco de dados %1...").arg(FLocal.Descricao()));
+  const QString isql = NomeIsql();
+  if (!QFileInfo::exists(isql)) {
+    GravarLog(QStringLiteral("Erro: arquivo ") + Entre(isql) + QStringLiteral(" não localizado"));
+    return TFalhaCriacao{true, QStringLiteral("Arquivo ") + Entre(isql) + QStringLiteral(" não localizado")};
+  }
+  QString texto = ScriptCriacao();
+  texto.replace(QStringLiteral(":DATABASE_NAME"), Citado(FLocal.NomeConexao()), Qt::CaseInsensitive);
+  texto.replace(QStringLiteral("USER 'SYSDBA'"), QStringLiteral("USER ") + Citado(FLocal.Usuario.trimmed()));
+  const QString nomeScript = NomeScriptCriacao();
+  {
+    QDir().mkpath(QFileInfo(nomeScript).absolutePath());
+    QFile f(nomeScript);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(texto.toLocal8Bit()) < 0) {
+      GravarLog(prefixoErro + f.errorString());
+      return TFalhaCriacao{false, prefixoErro + f.errorString()};
+    }
+  }
+  // The password goes to the tool through its environment, never in the script or the log.
+  QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+  ambiente.insert(QStringLiteral("ISC_USER"), FLocal.Usuario.trimmed());
+  ambiente.insert(QStringLiteral("ISC_PASSWORD"), FLocal.Senha);
+  QString problema = RodarIsql(isql, nomeScript, ambiente);
+  QFile::remove(nomeScript);
+  if (!problema.isEmpty() &&
+      (Contem(problema, "already exists") || Contem(problema, "database or file exists"))) {
+    // Another station created it first: the connection that follows checks it.
+    GravarLog(QStringLiteral("O banco de dados %1 foi criado por outra estação.").arg(FLocal.Descricao()));
+    return std::nullopt;
+  }
+  if (problema.isEmpty())
+    problema = ConferirBancoCriado(FLocal.NomeConexao(), FLocal.Usuario.trimmed(), FLocal.Senha);
+  if (!problema.isEmpty()) {
+    // What the script made is dropped: a half-made database is never used.
+    {
+      QFile drop(nomeScript);
+      if (drop.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        drop.write(
+            QStringLiteral("CONNECT %1;\nDROP DATABASE;\n").arg(Citado(FLocal.NomeConexao())).toLocal8Bit());
+        drop.close();
+        RodarIsql(isql, nomeScript, ambiente);
+        QFile::remove(nomeScript);
+      }
+    }
+    GravarLog(prefixoErro + problema);
+    return TFalhaCriacao{false, prefixoErro + QLatin1Char('\n') + problema};
   }
   GravarLog(QStringLiteral("Banco de dados criado com sucesso."));
   return std::nullopt;

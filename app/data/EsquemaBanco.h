@@ -10,10 +10,16 @@
 
 namespace quarvo {
 
+using TLogEsquema = std::function<void(const QString&)>;
+
 struct TPassoEsquema {
   int Versao;         // the version the database has once this step ran
   QString Descricao;  // one line for the log
   QStringList Comandos;
+  // Row changes run before the commands, in the same transaction (Firebird
+  // applies table changes at commit: a column added by a step is filled by a
+  // later step).
+  std::function<void(const QSqlDatabase&, const TLogEsquema&)> Dados = {};
 };
 
 class TEsquemaBanco {
@@ -28,10 +34,10 @@ class TEsquemaBanco {
   // The version of the connected database (1 when it carries none).
   static int VersaoBanco(const QSqlDatabase& db);
 
-  // Runs the steps the database lacks, all in one transaction, so a failure
-  // or a crash leaves it at its old version; each step is reported to
-  // `aoLog`. A database newer than the program is refused (thrown, with the
-  // message the user reads) and left untouched.
+  // Runs the steps the database lacks, each in one transaction with the
+  // version it reaches, so a failure or a crash leaves it at the version of
+  // the last whole step; each step is reported to `aoLog`. A database newer than the program is refused
+  // (thrown, with the message the user reads) and left untouched.
   static void Atualizar(const QSqlDatabase& db, const std::function<void(const QString&)>& aoLog);
 };
 

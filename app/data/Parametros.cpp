@@ -46,10 +46,11 @@ bool TParametros::LerBool(const QString& grupo, const QString& param, bool valor
 }
 
 void TParametros::Gravar(const QString& grupo, const QString& param, const QString& valor) {
-  const bool existe = FParam.contains({grupo, param});
+  // One statement whatever this process's copy holds: another station may
+  // have written the row since it was read.
   QSqlQuery q(FConexao());
-  q.prepare(existe ? QStringLiteral("update PARAM set VALOR = ? where GRUPO = ? and PARAM = ?")
-                   : QStringLiteral("insert into PARAM (VALOR, GRUPO, PARAM) values (?, ?, ?)"));
+  q.prepare(QStringLiteral(
+      "update or insert into PARAM (VALOR, GRUPO, PARAM) values (?, ?, ?) matching (GRUPO, PARAM)"));
   q.addBindValue(valor);
   q.addBindValue(grupo);
   q.addBindValue(param);

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QSqlError>
+#include <atomic>
+#include <initializer_list>
 #include <stdexcept>
 #include <utility>
 
@@ -9,19 +11,56 @@
 
 namespace quarvo::sql {
 
+namespace {
+
+std::atomic<bool> gConexaoPerdida{false};
+
+bool Contem(const QString& texto, std::initializer_list<const char*> trechos) {
+  for (const char* t : trechos)
+    if (texto.contains(QLatin1String(t), Qt::CaseInsensitive)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool FalhaDeRede(const QString& texto) {
+  return Contem(texto, {"Unable to complete network request", "Error reading data from the connection",
+                        "Error writing data to the connection", "connection shutdown",
+                        "connection lost to database", "connection is not active"});
+}
+
+void Falhar(const QSqlError& erro) {
+  const QString texto = erro.text();
+  if (FalhaDeRede(texto)) {
+    MarcarConexaoPerdida();
+    throw EConexaoPerdida(
+        QStringLiteral("A conexão com o servidor do banco de dados foi perdida (%1). Verifique a rede e se o "
+                       "serviço Firebird do servidor está ativo; a próxima ação conecta de novo.")
+            .arg(texto.simplified())
+            .toStdString());
+  }
+  if (Contem(texto, {"violation of PRIMARY or UNIQUE KEY", "attempt to store duplicate value", "deadlock",
+                     "update conflicts with concurrent update", "lock conflict"}))
+    throw EConflito(texto.toStdString());
+  throw std::runtime_error(texto.toStdString());
+}
+
+bool TomarConexaoPerdida() { return gConexaoPerdida.exchange(false); }
+void MarcarConexaoPerdida() { gConexaoPerdida = true; }
+
 QSqlQuery Preparar(const QSqlDatabase& db, const QString& texto) {
   QSqlQuery q(db);
   q.setForwardOnly(true);
-  if (!q.prepare(texto)) throw std::runtime_error(q.lastError().text().toStdString());
+  if (!q.prepare(texto)) Falhar(q.lastError());
   return q;
 }
 
 void Executar(QSqlQuery& q) {
-  if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
+  if (!q.exec()) Falhar(q.lastError());
 }
 
 Transacao::Transacao(QSqlDatabase db) : FDb(std::move(db)) {
-  if (!FDb.transaction()) throw std::runtime_error(FDb.lastError().text().toStdString());
+  if (!FDb.transaction()) Falhar(FDb.lastError());
   FAberta = true;
 }
 
@@ -30,7 +69,7 @@ Transacao::~Transacao() {
 }
 
 void Transacao::Confirmar() {
-  if (!FDb.commit()) throw std::runtime_error(FDb.lastError().text().toStdString());
+  if (!FDb.commit()) Falhar(FDb.lastError());
   FAberta = false;
 }
 

@@ -6,10 +6,36 @@
 #include <QString>
 #include <QVariant>
 #include <optional>
+#include <stdexcept>
+
+class QSqlError;
 
 #include "common/Currency.h"
 
 namespace quarvo::sql {
+
+// A statement refused because another transaction holds the same row or key
+// (a unique key, an update conflict, a lock conflict).
+class EConflito : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The server went away (network, shutdown): the message says what to check;
+// the connection is reopened by the next action (TomarConexaoPerdida).
+class EConexaoPerdida : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The error a failed statement raises: EConflito, EConexaoPerdida or
+// std::runtime_error with the driver's message. Thrown.
+[[noreturn]] void Falhar(const QSqlError& erro);
+// True once after a statement found the connection lost.
+bool TomarConexaoPerdida();
+void MarcarConexaoPerdida();
+// True when `texto` (a driver's message) tells of a connection that cannot reach the server.
+bool FalhaDeRede(const QString& texto);
 
 // A prepared statement; throws std::runtime_error with the driver's message.
 QSqlQuery Preparar(const QSqlDatabase& db, const QString& texto);

@@ -36,15 +36,15 @@ TdmPrinc::TdmPrinc(TPastas pastas, IDialogService& dialogos)
     : FDialogos(dialogos),
       FPastas(std::move(pastas)),
       FBanco(std::make_unique<TBancoDados>(FPastas, [this](const QString& l) { GravarLog(l); })),
-      FParametros(std::make_unique<TParametros>([this] { return FBanco->Conexao(); })),
+      FParametros(std::make_unique<TParametros>([this] { return FBanco->ConexaoAtiva(); })),
       FArmazemNotas(
-          std::make_unique<TArmazemNotas>([this] { return FBanco->Conexao(); },
+          std::make_unique<TArmazemNotas>([this] { return FBanco->ConexaoAtiva(); },
                                           [this](const QString& cod) { return getDescSituacaoGuia(cod); })),
-      FEmitentes(std::make_unique<TArmazemEmitentes>([this] { return FBanco->Conexao(); })),
-      FLotes(std::make_unique<TArmazemLotes>([this] { return FBanco->Conexao(); },
+      FEmitentes(std::make_unique<TArmazemEmitentes>([this] { return FBanco->ConexaoAtiva(); })),
+      FLotes(std::make_unique<TArmazemLotes>([this] { return FBanco->ConexaoAtiva(); },
                                              [this](const QString& gen) { return FBanco->NovoId(gen); })),
-      FTentativas(std::make_unique<TTentativasEnvio>([this] { return FBanco->Conexao(); })),
-      FRegrasUF(std::make_unique<TArmazemRegrasUF>([this] { return FBanco->Conexao(); })) {}
+      FTentativas(std::make_unique<TTentativasEnvio>([this] { return FBanco->ConexaoAtiva(); })),
+      FRegrasUF(std::make_unique<TArmazemRegrasUF>([this] { return FBanco->ConexaoAtiva(); })) {}
 
 TdmPrinc::~TdmPrinc() = default;
 
@@ -72,7 +72,10 @@ void TdmPrinc::DataModuleCreate() {
 }
 
 void TdmPrinc::MarcarEnviosInterrompidos() {
-  const int n = FTentativas->MarcarInterrompidas(QtClock::Now());
+  // On a shared server another clerk's send may be running: only this
+  // station's interrupted sends are put in doubt.
+  const int n =
+      FTentativas->MarcarInterrompidas(QtClock::Now(), FBanco->NoServidor() ? EstacaoAtual() : QString());
   if (n > 0)
     GravarLog(
         QStringLiteral("%1 envio(s) de lote sem resposta de uma execução anterior: as notas ficam em dúvida "

@@ -4,6 +4,7 @@
 #include <QProcess>
 
 #include "core/DialogService.h"
+#include "data/LocalBanco.h"
 #include "update/Atualizacao.h"
 
 namespace quarvo {
@@ -30,8 +31,10 @@ TInicio Iniciar(const QString& dirApp, IDialogService& dialogos, const TOpcoesIn
 TInicio Iniciar(const TPastas& pastas, IDialogService& dialogos, const TOpcoesInicio& opcoes) {
   const QString& dirApp = pastas.Programa();
   TInicio inicio;
-  inicio.trava = std::make_unique<TTravaBanco>(pastas.Dados());
-  if (!inicio.trava->Obtida()) {
+  // A database on a server is shared by design: the one-process lock is the embedded database's.
+  if (!TConfLocalBanco::Ler(dirApp).NoServidor())
+    inicio.trava = std::make_unique<TTravaBanco>(pastas.Dados());
+  if (inicio.trava && !inicio.trava->Obtida()) {
     dialogos.Erro(inicio.trava->Motivo());
     inicio.codigoSaida = 1;
     return inicio;

@@ -18,6 +18,8 @@ namespace {
 
 // Time spent writing before the event loop gets its turn.
 constexpr int kFatiaMs = 100;
+// How often in a row a note is tried again after another station's write held its row.
+constexpr int kMaxRepeticoes = 20;
 
 // Files that were not recognised as NF-e carry no key: importing them would
 // only make notes with an empty key, so they are left out.
@@ -41,7 +43,7 @@ bool TImportacaoNotas::ImportarNotas() {
   if (FExecutando) return false;
   FExecutando = true;
   FInseridos = FAlterados = 0;
-  FLinha = FFeitas = 0;
+  FLinha = FFeitas = FRepeticoes = 0;
   FTotal = 0;
   FIgnorados = FLista.QtdeIgnorados();
   for (const TRegArquivo& r : FLista.Linhas()) FTotal += Importavel(r) ? 1 : 0;
@@ -64,16 +66,33 @@ void TImportacaoNotas::ProximaFatia() {
   // and counts wait for the commit.
   QList<std::pair<int, bool>> gravadas;
   QString erro;
+  bool outraEstacao = false;
   try {
-    sql::Transacao lote(FDm.Banco().Conexao());
+    sql::Transacao lote(FDm.Banco().ConexaoAtiva());
     {
-      TGravacaoImportacao gravacao(FDm.Banco().Conexao());
+      TGravacaoImportacao gravacao(FDm.Banco().ConexaoAtiva());
       while (FLinha < FLista.rowCount() && relogio.elapsed() < kFatiaMs) {
         const int linha = FLinha++;
         if (!Importavel(FLista.Linha(linha))) continue;
         gravacao.IniciarNota();
         try {
           gravadas.append({linha, GravarNota(gravacao, FLista.Linha(linha))});
+        } catch (const sql::EConflito& e) {
+          // Another station wrote the same row at the same time. The note goes
+          // back and the batch ends here: the issuer list is read again first.
+          // The same NF-e is there once, as an existing note; an issuer the
+          // other station created is taken by this note in the next batch.
+          gravacao.DesfazerNota();
+          outraEstacao = true;
+          if (QString::fromUtf8(e.what()).contains(QLatin1String("UQ_NOTAS_CHAVE"))) {
+            gravadas.append({linha, true});
+            ++FFeitas;
+          } else if (++FRepeticoes <= kMaxRepeticoes) {
+            --FLinha;
+          } else {
+            erro = QString::fromUtf8(e.what());
+          }
+          break;
         } catch (const std::exception& e) {
           // The note goes back alone; the notes before it in the batch stay.
           erro = QString::fromUtf8(e.what());
@@ -81,6 +100,7 @@ void TImportacaoNotas::ProximaFatia() {
           break;
         }
         ++FFeitas;
+        FRepeticoes = 0;
       }
     }
     lote.Confirmar();
@@ -94,6 +114,14 @@ void TImportacaoNotas::ProximaFatia() {
     FLista.DefinirSitReg(linha, existente ? QStringLiteral("E") : QStringLiteral("I"));
   }
   emit Progresso(FFeitas, FTotal);
+  if (outraEstacao && erro.isEmpty()) {
+    // An issuer row written with a note that went back: the list is read again.
+    try {
+      FDm.Emitentes().AbrirEmitente();
+    } catch (const std::exception& e) {
+      erro = QString::fromUtf8(e.what());
+    }
+  }
   if (!erro.isEmpty()) {
     // The issuer list may hold an issuer row that went back: read it again.
     try {

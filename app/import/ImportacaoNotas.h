@@ -60,6 +60,7 @@ class TImportacaoNotas : public QObject {
   bool FExecutando = false;
   int FLinha = 0;
   int FFeitas = 0;
+  int FRepeticoes = 0;  // batches in a row that ended on another station's row
   int FTotal = 0;
   int FInseridos = 0;
   int FAlterados = 0;

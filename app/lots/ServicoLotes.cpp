@@ -128,7 +128,10 @@ TEnvioLote TServicoLotes::Enviar(const std::vector<int>& idsNotas, const TDadosE
   envio.DareSP = EnvioPorDareSP(ufs);
   std::vector<TNota> notas = FDm.Notas().NotasPorId(idsNotas);
   for (auto it = notas.begin(); it != notas.end();) {
-    if (it->EnvioSemResposta.isNull()) {
+    // A note another send holds right now is left to the reservation, which
+    // names who sends it.
+    if (it->EnvioSemResposta.isNull() ||
+        it->EstadoEnvioSemResposta == TextoEstado(TEstadoTentativa::Enviando)) {
       ++it;
       continue;
     }
@@ -153,6 +156,42 @@ TEnvioLote TServicoLotes::Enviar(const std::vector<int>& idsNotas, const TDadosE
   for (const TNota& n : notas) ids.push_back(n.Id);
   TRegistroTentativa tentativa(FDm.Tentativas(), ids, envio.DareSP ? kCodEnvioDareSP : QStringLiteral("GNRE"),
                                FDm.Parametros().CodAmbiente());
+  // The notes are reserved before the lot is composed: a note another clerk
+  // is sending is left out here, never posted twice.
+  for (const TNotaReservada& r : tentativa.Reservar()) {
+    const auto it =
+        std::find_if(notas.begin(), notas.end(), [&](const TNota& n) { return n.Id == r.IdNota; });
+    if (it == notas.end()) continue;
+    const QString linha = MensagemNotaEmOutroEnvio(it->NumeroNf, it->SerieNf, r);
+    if (FSaidas.Log) FSaidas.Log(linha);
+    FDm.GravarLog(linha);
+    envio.EmOutroEnvio.push_back(r);
+    notas.erase(it);
+  }
+  if (notas.empty()) {
+    envio.Desfecho = TDesfechoEnvio::Recusado;
+    return envio;
+  }
+  try {
+    EnviarReservadas(envio, tentativa, notas, emitente);
+  } catch (...) {
+    LiberarSeNaoEnviou(tentativa);
+    throw;
+  }
+  LiberarSeNaoEnviou(tentativa);
+  envio.IdTentativa = tentativa.Id();
+  return envio;
+}
+
+void TServicoLotes::LiberarSeNaoEnviou(TRegistroTentativa& tentativa) {
+  // Reserved but no body left this machine: the notes are free again.
+  if (tentativa.SoReservada())
+    tentativa.Concluir(TEstadoTentativa::FalhouAntes, std::nullopt,
+                       QStringLiteral("O lote não foi enviado."));
+}
+
+void TServicoLotes::EnviarReservadas(TEnvioLote& envio, TRegistroTentativa& tentativa,
+                                     const std::vector<TNota>& notas, const TDadosEmitente& emitente) {
   if (envio.DareSP) {
     envio.IdLote = std::max(0, FDare->EnviarLoteDareSP(emitente, notas, &tentativa));
     envio.Desfecho = FDare->Desfecho();
@@ -164,8 +203,21 @@ TEnvioLote TServicoLotes::Enviar(const std::vector<int>& idsNotas, const TDadosE
     envio.Desfecho = FEnvio->Desfecho();
     for (std::size_t pos : FEnvio->RetidasPorRegras()) envio.ForaDasRegras.push_back(notas[pos].Id);
   }
-  envio.IdTentativa = tentativa.Id();
-  return envio;
+}
+
+QString MensagemNotaEmOutroEnvio(const QString& numeroNf, const QString& serieNf,
+                                 const TNotaReservada& reserva) {
+  if (reserva.Estado == TEstadoTentativa::Recebido)
+    return QStringLiteral(
+               "A nota %1 série %2 está num lote recebido pelo portal (%3, %4) ainda sem resultado: "
+               "consulte o lote antes de enviá-la de novo.")
+        .arg(numeroNf, serieNf, reserva.Estacao,
+             reserva.DataHora.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+  if (reserva.Estacao.isEmpty())
+    return QStringLiteral("A nota %1 série %2 já está sendo enviada por outra estação.")
+        .arg(numeroNf, serieNf);
+  return QStringLiteral("A nota %1 série %2 já está sendo enviada por %3 desde %4")
+      .arg(numeroNf, serieNf, reserva.Estacao, reserva.DataHora.toString(QStringLiteral("HH:mm")));
 }
 
 QStringList TServicoLotes::UfsDasNotas() {

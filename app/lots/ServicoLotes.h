@@ -34,6 +34,8 @@ class TRegrasLote;
 class TResultadoLote;
 struct TRegrasObtidas;
 struct TLoteAtual;
+struct TNota;
+class TRegistroTentativa;
 
 // The send code ("CodEnvio") of a DARE-SP lot in the lot list.
 inline const QString kCodEnvioDareSP = QStringLiteral("DARE-SP");
@@ -59,6 +61,8 @@ struct TEnvioLote {
   TDesfechoEnvio Desfecho = TDesfechoEnvio::FalhaAmbiente;
   // Notes left out because an earlier attempt may have reached the portal.
   std::vector<TNotaSemResposta> Retidas;
+  // Notes left out because another send (another clerk's) holds them.
+  std::vector<TNotaReservada> EmOutroEnvio;
   // The attempt of this send; 0 when nothing was to be sent.
   int IdTentativa = 0;
   // Notes whose guides broke a rule their UF publishes; left out, free for another lot.
@@ -68,6 +72,9 @@ struct TEnvioLote {
 // The question (or the notice) naming notes in doubt and when they were sent,
 // advising to check the portal first.
 QString MensagemNotasSemResposta(const std::vector<TNotaSemResposta>& notas);
+// "A nota N série S já está sendo enviada por ESTACAO desde HH:MM".
+QString MensagemNotaEmOutroEnvio(const QString& numeroNf, const QString& serieNf,
+                                 const TNotaReservada& reserva);
 
 // Where the service's lines go.
 struct TSaidasLote {
@@ -123,6 +130,10 @@ class TServicoLotes {
   TRegrasLote& Regras() const { return *FRegras; }
 
  private:
+  void EnviarReservadas(TEnvioLote& envio, TRegistroTentativa& tentativa, const std::vector<TNota>& notas,
+                        const TDadosEmitente& emitente);
+  void LiberarSeNaoEnviou(TRegistroTentativa& tentativa);
+
   TdmPrinc& FDm;
   TSaidasLote FSaidas;
   std::unique_ptr<zelt::TZeltGNRE> FMotor;

@@ -118,7 +118,7 @@ double Gravar(const QString& dir, const quarvo::TListaArquivos& lista) {
   quarvo::test::RecordingDialogService dialogos;
   quarvo::TdmPrinc dm(dir, dialogos);
   dm.DataModuleCreate();
-  QSqlDatabase db = dm.Banco().Conexao();
+  QSqlDatabase db = dm.Banco().ConexaoAtiva();
   QElapsedTimer t;
   t.start();
   {

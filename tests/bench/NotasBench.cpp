@@ -25,7 +25,7 @@ void Preencher(quarvo::TdmPrinc& dm) {
   e.InscEstadual = "1";
   e.Uf = "MG";
   dm.Emitentes().GravarEmitente(e);
-  QSqlDatabase db = dm.Banco().Conexao();
+  QSqlDatabase db = dm.Banco().ConexaoAtiva();
   db.transaction();
   {
     QSqlQuery q(db);
@@ -54,7 +54,7 @@ void Preencher(quarvo::TdmPrinc& dm) {
 double SelectSimples(quarvo::TdmPrinc& dm) {
   QElapsedTimer t;
   t.start();
-  QSqlQuery q(dm.Banco().Conexao());
+  QSqlQuery q(dm.Banco().ConexaoAtiva());
   q.setForwardOnly(true);
   q.prepare("select N.* from NOTAS N where N.ID_EMITENTE = ?");
   q.addBindValue(1);

@@ -56,14 +56,24 @@ class InstalacaoCli : public TempInstall {
 
   // Runs the program with `args`; waits at most two minutes.
   TExecucaoCli Executar(const QStringList& args, const QByteArray& entrada = {}) const {
-    QProcess p;
-    p.setProgram(Dir() + "/Quarvo_GNRE");
-    p.setArguments(args);
-    p.setWorkingDirectory(Dir());
-    p.start();
-    p.waitForStarted();
-    if (!entrada.isEmpty()) p.write(entrada);
-    p.closeWriteChannel();
+    return Terminar(*Iniciar(args, entrada));
+  }
+
+  // Starts the program with `args` (standard input `entrada`, then closed) without waiting.
+  std::unique_ptr<QProcess> Iniciar(const QStringList& args, const QByteArray& entrada = {}) const {
+    auto p = std::make_unique<QProcess>();
+    p->setProgram(Dir() + "/Quarvo_GNRE");
+    p->setArguments(args);
+    p->setWorkingDirectory(Dir());
+    p->start();
+    p->waitForStarted();
+    if (!entrada.isEmpty()) p->write(entrada);
+    p->closeWriteChannel();
+    return p;
+  }
+
+  // Waits at most two minutes for a program Iniciar started.
+  static TExecucaoCli Terminar(QProcess& p) {
     TExecucaoCli r;
     if (!p.waitForFinished(120000)) {
       p.kill();
@@ -88,7 +98,7 @@ class InstalacaoCli : public TempInstall {
 
   QVariant Valor(const QString& sql) const {
     return Parametros([&](TdmPrinc& dm) {
-      QSqlQuery q(dm.Banco().Conexao());
+      QSqlQuery q(dm.Banco().ConexaoAtiva());
       q.exec(sql);
       return q.next() ? q.value(0) : QVariant();
     });

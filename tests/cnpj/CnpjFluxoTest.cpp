@@ -80,7 +80,7 @@ TEST_F(CnpjFluxoTest, PesquisaImportacaoESelecao) {
   ASSERT_NE(idEmitente, 0);
 
   // The stored rows hold every letter.
-  QSqlQuery q(dm->Banco().Conexao());
+  QSqlQuery q(dm->Banco().ConexaoAtiva());
   ASSERT_TRUE(q.exec(QStringLiteral("select CHAVE_NFE, EMITENTE_CNPJ_CPF, DEST_CNPJ_CPF from NOTAS")));
   ASSERT_TRUE(q.next());
   EXPECT_EQ(q.value(0).toString(), kChave);

@@ -45,7 +45,7 @@ class DadosTest : public quarvo::test::SuiteDatabaseTest {
   }
 
   static QVariant Unico(const QString& sql) {
-    QSqlQuery q(dm->Banco().Conexao());
+    QSqlQuery q(dm->Banco().ConexaoAtiva());
     EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
     q.next();
     return q.value(0);
@@ -122,7 +122,7 @@ TEST_F(DadosTest, MoneyIsStoredAndReadExactly) {
     const int col = dm->Notas().Lista()->Coluna("VALOR_NOTA");
     EXPECT_EQ(dm->Notas().Lista()->index(0, col).data().toString(), c.texto);
     // Delete so the next case finds one row by the same key.
-    QSqlQuery(dm->Banco().Conexao()).exec(QString("delete from NOTAS where ID = %1").arg(n.Id));
+    QSqlQuery(dm->Banco().ConexaoAtiva()).exec(QString("delete from NOTAS where ID = %1").arg(n.Id));
   }
 }
 

@@ -18,7 +18,7 @@ namespace {
 class ParamStoreTest : public quarvo::test::SuiteDatabaseTest {
  protected:
   static int ContarLinhas(const QString& grupo, const QString& param) {
-    QSqlQuery q(dm->Banco().Conexao());
+    QSqlQuery q(dm->Banco().ConexaoAtiva());
     q.prepare("select count(*) from PARAM where GRUPO = ? and PARAM = ?");
     q.addBindValue(grupo);
     q.addBindValue(param);
@@ -74,7 +74,7 @@ TEST_F(ParamStoreTest, WriteAppendsOnceThenUpdatesAndPersists) {
   dm->Parametros().Gravar("Novo", "Texto", "Configurações ç");
 
   // Stored as Windows-1252: one byte per character.
-  QSqlQuery q(dm->Banco().Conexao());
+  QSqlQuery q(dm->Banco().ConexaoAtiva());
   ASSERT_TRUE(q.exec("select octet_length(VALOR) from PARAM where GRUPO = 'Novo' and PARAM = 'Texto'"));
   ASSERT_TRUE(q.next());
   EXPECT_EQ(q.value(0).toInt(), QString("Configurações ç").size());

@@ -19,7 +19,7 @@ namespace {
 class SchemaTest : public quarvo::test::SuiteDatabaseTest {
  protected:
   static QSqlQuery Exec(const QString& sql) {
-    QSqlQuery q(dm->Banco().Conexao());
+    QSqlQuery q(dm->Banco().ConexaoAtiva());
     EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
     return q;
   }
@@ -101,8 +101,8 @@ TEST_F(SchemaTest, EveryTableHasItsColumnsInOrder) {
         "COD_DET_RECEITA"}},
       {"ENVIO_TENTATIVA",
        {"ID", "DATA_HORA", "AMBIENTE", "SERVICO", "ESTADO", "RESUMO_CORPO", "ESTACAO", "ID_LOTE",
-        "DATA_HORA_FIM", "OBS"}},
-      {"ENVIO_TENTATIVA_NOTA", {"ID_TENTATIVA", "ID_NOTA", "LIBERADA"}},
+        "DATA_HORA_FIM", "OBS", "CONEXAO"}},
+      {"ENVIO_TENTATIVA_NOTA", {"ID_TENTATIVA", "ID_NOTA", "LIBERADA", "NOTA_RESERVADA"}},
       {"LOTE_ENVIO",
        {"ID", "DATA", "AMBIENTE", "COD_ENVIO", "COD_RETORNO", "NUM_RECIBO", "NUM_PROTOCOLO", "STATUS"}},
       {"LOTE_ENVIO_ITENS",
@@ -187,7 +187,7 @@ TEST_F(SchemaTest, PrimaryKeysAndTheKeylessPdfTable) {
   // Group and key compare under the Portuguese collation: letter case does not make a new key.
   for (const char* dup : {"insert into PARAM values ('Geral', 'Salvar', '0')",
                           "insert into PARAM values ('geral', 'SALVAR', '0')"}) {
-    QSqlQuery q(dm->Banco().Conexao());
+    QSqlQuery q(dm->Banco().ConexaoAtiva());
     EXPECT_FALSE(q.exec(dup)) << dup;
     EXPECT_TRUE(q.lastError().text().contains("PK_PARAM")) << q.lastError().text().toStdString();
   }

@@ -20,7 +20,7 @@ namespace {
 class SegredosParametrosTest : public quarvo::test::SuiteDatabaseTest {
  protected:
   static QString Guardado(const QString& grupo, const QString& param) {
-    QSqlQuery q(dm->Banco().Conexao());
+    QSqlQuery q(dm->Banco().ConexaoAtiva());
     q.prepare("select VALOR from PARAM where GRUPO = ? and PARAM = ?");
     q.addBindValue(grupo);
     q.addBindValue(param);

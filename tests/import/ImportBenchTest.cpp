@@ -108,18 +108,18 @@ TEST_F(ImportBenchDb, DISABLED_ImportAgainstBareDatabaseWork) {
     linhas << r;
   }
   lista.Adicionar(linhas);
-  BaseSql(dm->Banco().Conexao(), 100000, 50);  // warm-up
-  const double base1 = BaseSql(dm->Banco().Conexao(), 200000, kNotas / 2);
+  BaseSql(dm->Banco().ConexaoAtiva(), 100000, 50);  // warm-up
+  const double base1 = BaseSql(dm->Banco().ConexaoAtiva(), 200000, kNotas / 2);
   TImportacaoNotas imp(*dm, lista, *dialogos);
   QElapsedTimer t;
   t.start();
   imp.ImportarNotas();
   imp.AguardarFim();
   const double importacao = t.nsecsElapsed() / 1e9;
-  const double base2 = BaseSql(dm->Banco().Conexao(), 300000, kNotas / 2);
+  const double base2 = BaseSql(dm->Banco().ConexaoAtiva(), 300000, kNotas / 2);
   ASSERT_EQ(imp.Inseridos(), kNotas);
   const double base = base1 + base2;
-  QSqlQuery conta(dm->Banco().Conexao());
+  QSqlQuery conta(dm->Banco().ConexaoAtiva());
   conta.exec("select count(*) from NOTAS where CHAVE_NFE starting with 'B'");
   conta.next();
   ASSERT_EQ(conta.value(0).toInt(), 50 + kNotas);  // every note of the bare work really written

@@ -39,7 +39,7 @@ class ImportacaoNotasTest : public quarvo::test::SuiteDatabaseTest {
  protected:
   void SetUp() override {
     dialogos->mensagens.clear();
-    QSqlQuery q(dm->Banco().Conexao());
+    QSqlQuery q(dm->Banco().ConexaoAtiva());
     q.exec("delete from NOTAS");
     q.exec("delete from EMITENTE");
     dm->Emitentes().AbrirEmitente();
@@ -54,7 +54,7 @@ class ImportacaoNotasTest : public quarvo::test::SuiteDatabaseTest {
     return l;
   }
   static QVariant Valor(const QString& sql) {
-    QSqlQuery q(dm->Banco().Conexao());
+    QSqlQuery q(dm->Banco().ConexaoAtiva());
     q.exec(sql);
     q.next();
     return q.value(0);

@@ -22,7 +22,7 @@ class SelecaoNotasTest : public quarvo::test::SuiteDatabaseTest {
  protected:
   static void SetUpTestSuite() {
     SuiteDatabaseTest::SetUpTestSuite();
-    QSqlQuery q(dm->Banco().Conexao());
+    QSqlQuery q(dm->Banco().ConexaoAtiva());
     q.exec("delete from NOTAS");
     q.exec("delete from EMITENTE");
     dm->Emitentes().AbrirEmitente();

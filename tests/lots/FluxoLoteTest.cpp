@@ -110,7 +110,8 @@ class FluxoLoteTest : public ::testing::Test {
   void GravarNota(const QString& numero, const QString& docEmitente = zelt::testing::kCnpj) {
     TNota n;
     n.Id = dm->Banco().NovoId("ID_NOTAS");
-    n.ChaveNfe = QString("3526031122233300018155001") + numero.rightJustified(9, u'0') + "1000000011";
+    // The access key carries the issuer's CNPJ: one key per stored note.
+    n.ChaveNfe = QString("352603") + docEmitente + "55001" + numero.rightJustified(9, u'0') + "1000000011";
     n.DataEmissao = QDateTime(QDate::currentDate(), QTime(10, 0));
     n.EmitenteCnpjCpf = docEmitente;
     n.ValorNota = zelt::Currency::FromUnits(1000);
@@ -137,7 +138,7 @@ class FluxoLoteTest : public ::testing::Test {
   }
 
   QVariant Valor(const QString& sql) {
-    QSqlQuery q(dm->Banco().Conexao());
+    QSqlQuery q(dm->Banco().ConexaoAtiva());
     q.exec(sql);
     return q.next() ? q.value(0) : QVariant();
   }

@@ -14,8 +14,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "AbaServidorBanco.h"
 #include "TabInscricaoUf.h"
 #include "TfrmConfig.h"
+#include "data/TdmPrinc.h"
 
 namespace quarvo {
 namespace {
@@ -67,6 +69,8 @@ void TfrmConfig::CriarAbas() {
   FPgAvancado->addTab(CriarAbaAvArquivos(), QStringLiteral("Arquivos"));
   FPgAvancado->addTab(CriarAbaAvWebService(), QStringLiteral("Web Service"));
   FPgAvancado->addTab(CriarAbaAvDareSP(), QStringLiteral("DARE-SP"));
+  FPgAvancado->addTab(new TAbaServidorBanco(FDm.Pastas().Programa(), FDialogos),
+                      QStringLiteral("Banco de Dados"));
 }
 
 QWidget* TfrmConfig::CriarAbaCertificado() {

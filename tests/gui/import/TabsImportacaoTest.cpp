@@ -102,7 +102,7 @@ class TabsImportacaoTest : public QObject {
     QTest::mouseClick(tab()->btDirArq, Qt::LeftButton);
     QCOMPARE(tab()->edDirArq->text(), FPasta.path());
     QCOMPARE(FInicio.dm->Parametros().Ler("Geral", "DirArqXml", ""), FPasta.path());
-    QSqlQuery q(FInicio.dm->Banco().Conexao());
+    QSqlQuery q(FInicio.dm->Banco().ConexaoAtiva());
     q.exec("update PARAM set VALOR = 'sentinela' where GRUPO = 'Geral' and PARAM = 'DirArqXml'");
     FDialogos.SetNextAnswer(FPasta.path());  // the same folder again: nothing written
     QTest::mouseClick(tab()->btDirArq, Qt::LeftButton);

@@ -299,7 +299,7 @@ class AcoesJanelaTest : public QObject {
     QVERIFY(Notas().rowCount() > 0);
     ClicarCelula(Guia()->dbgNotas, 0, Notas().Coluna("NUMERO_NF"));
     QTemporaryDir outra;
-    FInicio.dm->Banco().Conexao().close();
+    FInicio.dm->Banco().ConexaoAtiva().close();
     struct TBotao {
       const char* nome;
       QWidget* aba;
@@ -355,7 +355,7 @@ class AcoesJanelaTest : public QObject {
     QVERIFY(FInst->LinhasLog().last().endsWith(QStringLiteral("Erro: ") + erros.first()));
 
     // The database back: the same window works.
-    QVERIFY(FInicio.dm->Banco().Conexao().open());
+    QVERIFY(FInicio.dm->Banco().ConexaoAtiva().open());
     FDialogos.mensagens.clear();
     AbrirNotas();
     QVERIFY(FDialogos.Textos("erro").isEmpty());

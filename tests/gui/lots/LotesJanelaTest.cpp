@@ -106,7 +106,7 @@ class LotesJanelaTest : public QObject {
   TabGeracaoGuia& Geracao() { return *Janela().TabGeracao(); }
 
   QVariant Valor(const QString& sql) {
-    QSqlQuery q(Dm().Banco().Conexao());
+    QSqlQuery q(Dm().Banco().ConexaoAtiva());
     q.exec(sql);
     return q.next() ? q.value(0) : QVariant();
   }
@@ -491,7 +491,7 @@ class LotesJanelaTest : public QObject {
     const int id =
         Dm().Lotes().GravarLoteEnvio(data, Dm().Parametros().CodAmbiente(), "DARE-SP", "DARE-0001");
     Dm().Lotes().GravarLoteRet(id, "200", QString(), QStringLiteral("{}"), QString());
-    QSqlQuery q(Dm().Banco().Conexao());
+    QSqlQuery q(Dm().Banco().ConexaoAtiva());
     QVERIFY(q.exec(QString("update NOTAS set ID_LOTE = %1, SITUACAO_GUIA = '0'").arg(id)));
     AbrirLotes();
     for (QPushButton* bt : {Lotes().btConsLote, Lotes().btProcXmlRes}) {

@@ -87,7 +87,7 @@ class LoteDareSPTest : public ::testing::Test {
   }
 
   QString Situacao(int id) {
-    QSqlQuery q(dm->Banco().Conexao());
+    QSqlQuery q(dm->Banco().ConexaoAtiva());
     q.prepare("select SITUACAO_GUIA, ID_LOTE from NOTAS where ID = ?");
     q.addBindValue(id);
     q.exec();
@@ -95,7 +95,7 @@ class LoteDareSPTest : public ::testing::Test {
     return q.value(0).toString() + "/" + q.value(1).toString();
   }
   int Contar(const QString& tabela) {
-    QSqlQuery q("select count(*) from " + tabela, dm->Banco().Conexao());
+    QSqlQuery q("select count(*) from " + tabela, dm->Banco().ConexaoAtiva());
     q.next();
     return q.value(0).toInt();
   }

@@ -129,7 +129,7 @@ class RegrasUFTest : public ::testing::Test {
   size_t ConsultasConfig() const { return portal->Recebidas(TPortalGNREFalso::kCaminhoConfigUF).size(); }
 
   QVariant Valor(const QString& sql) {
-    QSqlQuery q(dm->Banco().Conexao());
+    QSqlQuery q(dm->Banco().ConexaoAtiva());
     q.exec(sql);
     return q.next() ? q.value(0) : QVariant();
   }
@@ -251,7 +251,9 @@ TEST_F(RegrasUFTest, RecusandoAsDemaisNadaEEnviado) {
   EXPECT_EQ(envio.IdLote, 0);
   EXPECT_EQ(envio.Desfecho, TDesfechoEnvio::Recusado);
   EXPECT_TRUE(LoteRecebido().empty());
-  EXPECT_EQ(Valor("select count(*) from ENVIO_TENTATIVA").toInt(), 0);
+  // The notes were reserved before the lot was composed; the attempt ends
+  // "falhou-antes" and holds nothing.
+  EXPECT_EQ(Valor("select count(*) from ENVIO_TENTATIVA where ESTADO <> 'falhou-antes'").toInt(), 0);
 
   // With every guide out of its UF's rules there is nothing to ask: the user is told.
   dialogos.mensagens.clear();
