@@ -31,14 +31,14 @@ TdmPrinc& TSessaoCli::Dm() {
     FTrava = std::make_unique<TTravaBanco>(FPastas.Dados());
     if (!FTrava->Obtida()) throw EFimComando(csAmbiente, FTrava->Motivo());
   }
-  FDm = std::make_unique<TdmPrinc>(FPastas, FDialogos);
+  FDm = std::make_unique<TdmPrinc>(FPastas);
   const int errosAntes = static_cast<int>(FDialogos.Erros().size());
   try {
     FDm->RegistrarPastas();
   } catch (const std::exception&) {
     // The data module's start-up says why the log cannot be written.
   }
-  FDm->DataModuleCreate();
+  MostrarFalhasInicio(FDm->DataModuleCreate(), FDialogos);
   if (!FDm->Banco().Conectado() || FDialogos.Erros().size() > errosAntes) {
     // The data module has shown why; the command cannot go on without it.
     throw EFimComando(csAmbiente, QStringLiteral("O banco de dados não pôde ser aberto."));

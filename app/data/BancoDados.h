@@ -10,16 +10,14 @@
 #include <optional>
 
 #include "LocalBanco.h"
+#include "core/FalhaInicio.h"
 #include "core/Pastas.h"
 
 namespace quarvo {
 
 // Why a database could not be created, as the user is to be told: a warning
 // (`Aviso`) or an error.
-struct TFalhaCriacao {
-  bool Aviso = false;
-  QString Texto;
-};
+using TFalhaCriacao = TFalhaInicio;
 
 class TBancoDados {
  public:

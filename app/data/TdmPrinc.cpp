@@ -18,7 +18,6 @@
 #include "TNotasModel.h"
 #include "TentativasEnvio.h"
 #include "common/Clock.h"
-#include "core/DialogService.h"
 #include "core/QtClock.h"
 #include "segredos/Segredos.h"
 
@@ -29,12 +28,10 @@ QString Entre(const QString& caminho) { return QLatin1Char('"') + caminho + QLat
 
 }  // namespace
 
-TdmPrinc::TdmPrinc(const QString& dirApp, IDialogService& dialogos)
-    : TdmPrinc(TPastas::AoLadoDoPrograma(dirApp), dialogos) {}
+TdmPrinc::TdmPrinc(const QString& dirApp) : TdmPrinc(TPastas::AoLadoDoPrograma(dirApp)) {}
 
-TdmPrinc::TdmPrinc(TPastas pastas, IDialogService& dialogos)
-    : FDialogos(dialogos),
-      FPastas(std::move(pastas)),
+TdmPrinc::TdmPrinc(TPastas pastas)
+    : FPastas(std::move(pastas)),
       FBanco(std::make_unique<TBancoDados>(FPastas, [this](const QString& l) { GravarLog(l); })),
       FParametros(std::make_unique<TParametros>([this] { return FBanco->ConexaoAtiva(); })),
       FArmazemNotas(
@@ -48,10 +45,12 @@ TdmPrinc::TdmPrinc(TPastas pastas, IDialogService& dialogos)
 
 TdmPrinc::~TdmPrinc() = default;
 
-void TdmPrinc::DataModuleCreate() {
+std::vector<TFalhaInicio> TdmPrinc::DataModuleCreate() {
+  std::vector<TFalhaInicio> falhas;
   try {
     PrepararCaminhos();
-    VerificarBancoDados();
+    if (auto falha = FBanco->CriarSeFaltar()) falhas.push_back(std::move(*falha));
+    FBanco->Conectar();
     MarcarEnviosInterrompidos();
     CarregarCamposExtras();
     CarregarListaSituacaoGuia();
@@ -67,8 +66,9 @@ void TdmPrinc::DataModuleCreate() {
     }
     FLotes->AbrirLoteEnvio(QtClock::Today(), FParametros->CodAmbiente(), QString());
   } catch (const std::exception& e) {
-    FDialogos.Erro(QString::fromStdString(e.what()));
+    falhas.push_back({false, QString::fromStdString(e.what())});
   }
+  return falhas;
 }
 
 void TdmPrinc::MarcarEnviosInterrompidos() {
@@ -91,20 +91,6 @@ void TdmPrinc::PrepararCaminhos() {
 void TdmPrinc::RegistrarPastas() {
   PrepararCaminhos();
   for (const QString& linha : FPastas.Descricao()) GravarLog(linha);
-}
-
-void TdmPrinc::VerificarBancoDados() {
-  if (const auto falha = FBanco->CriarSeFaltar()) MostrarFalhaCriacao(*falha);
-  FBanco->Conectar();
-}
-void TdmPrinc::CriarBancoDados(const QString& arquivoBanco) {
-  if (const auto falha = FBanco->CriarBancoDados(arquivoBanco)) MostrarFalhaCriacao(*falha);
-}
-void TdmPrinc::MostrarFalhaCriacao(const TFalhaCriacao& falha) {
-  if (falha.Aviso)
-    FDialogos.Aviso(falha.Texto);
-  else
-    FDialogos.Erro(falha.Texto);
 }
 
 void TdmPrinc::GravarLog(const QString& msg) {

@@ -21,12 +21,11 @@
 #include "Parametros.h"
 #include "TdmPrincTipos.h"
 #include "TentativasEnvio.h"
+#include "core/FalhaInicio.h"
 #include "core/Pastas.h"
 
 namespace quarvo {
 
-class IDialogService;
-struct TFalhaCriacao;
 class TNotasModel;
 class TEmitenteModel;
 class TEmitenteUfModel;
@@ -35,27 +34,21 @@ class TLoteEnvioModel;
 class TdmPrinc {
  public:
   // Every path derives from `pastas`; with a folder alone, everything is beside it.
-  TdmPrinc(TPastas pastas, IDialogService& dialogos);
-  TdmPrinc(const QString& dirApp, IDialogService& dialogos);
+  explicit TdmPrinc(TPastas pastas);
+  explicit TdmPrinc(const QString& dirApp);
   ~TdmPrinc();
   TdmPrinc(const TdmPrinc&) = delete;
   TdmPrinc& operator=(const TdmPrinc&) = delete;
 
-  // Prepares folders and connection, builds the in-memory tables and opens
-  // the lists kept for the run and today's lots. A failing step stops the
-  // rest; its message is shown and start-up goes on.
-  void DataModuleCreate();
+  // Prepares folders and connection (creating a missing database), builds
+  // the in-memory tables and opens the lists kept for the run and today's
+  // lots. A failing step stops the rest; what went wrong is returned for the
+  // caller to show (MostrarFalhasInicio), and start-up goes on.
+  std::vector<TFalhaInicio> DataModuleCreate();
 
   void PrepararCaminhos();
   // Writes the folders in use to the log: the first lines of a run.
   void RegistrarPastas();
-  void VerificarBancoDados();
-  // Runs the creation script through the command-line tool to completion,
-  // into a temporary file of the same folder that becomes `arquivoBanco` only
-  // when the script ran through and every table and seed row is there.
-  // Failures are logged and shown, never thrown: the connection that follows
-  // reports a database that is still missing.
-  void CriarBancoDados(const QString& arquivoBanco);
   // Appends one line "yyyy-mm-dd hh:nn:ss - Msg" to the log file; throws
   // when the file cannot be written.
   void GravarLog(const QString& msg);
@@ -93,9 +86,6 @@ class TdmPrinc {
   const QString& NomeArqLog() const { return FNomeArqLog; }
 
  private:
-  // The one place the data module tells the user why a database could not be created.
-  void MostrarFalhaCriacao(const TFalhaCriacao& falha);
-  IDialogService& FDialogos;
   TPastas FPastas;
   QString FNomeArqLog;
   std::unique_ptr<TBancoDados> FBanco;

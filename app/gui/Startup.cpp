@@ -39,13 +39,13 @@ TInicio Iniciar(const TPastas& pastas, IDialogService& dialogos, const TOpcoesIn
     inicio.codigoSaida = 1;
     return inicio;
   }
-  inicio.dm = std::make_unique<TdmPrinc>(pastas, dialogos);
+  inicio.dm = std::make_unique<TdmPrinc>(pastas);
   try {
     inicio.dm->RegistrarPastas();
   } catch (const std::exception&) {
     // The data module's start-up says why the log cannot be written.
   }
-  inicio.dm->DataModuleCreate();
+  MostrarFalhasInicio(inicio.dm->DataModuleCreate(), dialogos);
   if (opcoes.AposPreparar) opcoes.AposPreparar();
 
   if (!QFileInfo::exists(NomeLauncher(dirApp))) {
@@ -75,8 +75,8 @@ TInicio Iniciar(const TPastas& pastas, IDialogService& dialogos, const TOpcoesIn
       }
       // Without the launcher the update cannot happen; the user keeps working
       // with this version.
-      inicio.dm = std::make_unique<TdmPrinc>(pastas, dialogos);
-      inicio.dm->DataModuleCreate();
+      inicio.dm = std::make_unique<TdmPrinc>(pastas);
+      MostrarFalhasInicio(inicio.dm->DataModuleCreate(), dialogos);
       try {
         inicio.dm->GravarLog(QStringLiteral("Não foi possível iniciar o QuarvoLauncher: ") + erro);
       } catch (const std::exception&) {

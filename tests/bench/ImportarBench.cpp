@@ -71,7 +71,7 @@ void Instalar(const QString& dir, const QString& isql, const QString& modelo) {
   fs::copy_file(fs::path(QUARVO_BINARY_DIR) / "Quarvo_GNRE", fs::path(dir.toStdString()) / "Quarvo_GNRE");
   if (modelo.isEmpty()) {
     quarvo::test::RecordingDialogService dialogos;
-    quarvo::TdmPrinc dm(dir, dialogos);
+    quarvo::TdmPrinc dm(dir);
     dm.DataModuleCreate();
     if (!dm.Banco().Conectado()) std::exit(1);
     return;
@@ -116,7 +116,7 @@ double Ler(const QString& pasta, quarvo::TListaArquivos& lista) {
 double Gravar(const QString& dir, const quarvo::TListaArquivos& lista) {
   namespace sql = quarvo::sql;
   quarvo::test::RecordingDialogService dialogos;
-  quarvo::TdmPrinc dm(dir, dialogos);
+  quarvo::TdmPrinc dm(dir);
   dm.DataModuleCreate();
   QSqlDatabase db = dm.Banco().ConexaoAtiva();
   QElapsedTimer t;

@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
   QFile::link(isql, dir.path() + "/isql");
   quarvo::test::RecordingDialogService dialogos;
-  quarvo::TdmPrinc dm(dir.path(), dialogos);
+  quarvo::TdmPrinc dm(dir.path());
   dm.DataModuleCreate();
   if (!dm.Banco().Conectado()) return 1;
   Preencher(dm);

@@ -91,7 +91,7 @@ class InstalacaoCli : public TempInstall {
   template <typename F>
   std::invoke_result_t<F, TdmPrinc&> Parametros(F&& f) const {
     RecordingDialogService dialogos;
-    TdmPrinc dm(Dir(), dialogos);
+    TdmPrinc dm(Dir());
     dm.DataModuleCreate();
     return f(dm);
   }
@@ -114,7 +114,7 @@ class InstalacaoCli : public TempInstall {
     if (!modelo) {
       modelo = std::make_unique<TempInstall>();
       RecordingDialogService dialogos;
-      TdmPrinc dm(modelo->Dir(), dialogos);
+      TdmPrinc dm(modelo->Dir());
       dm.DataModuleCreate();
     }
     return modelo->Banco();

@@ -63,7 +63,7 @@ TEST_F(CnpjDadosTest, EmitenteNotaEInscricaoIdaEVoltaPeloBanco) {
   dm->Emitentes().GravarEmitenteUf(r);
 
   // A second data module reads everything back from the database file.
-  TdmPrinc outro(inst->Dir(), *dialogos);
+  TdmPrinc outro(inst->Dir());
   outro.DataModuleCreate();
   const auto linha = outro.Emitentes().Lista()->LocalizarCnpjCpf(kEmitente);
   ASSERT_TRUE(linha.has_value());
@@ -105,7 +105,7 @@ TEST_F(CnpjDadosTest, InscricaoNaUfDaJanelaDeConfiguracao) {
   inscricoes.InserirInscricao(nova);
   EXPECT_EQ(inscricoes.ValidarInscricao(nova), TFalhaInscricao::Duplicada);
 
-  TdmPrinc outro(inst->Dir(), *dialogos);
+  TdmPrinc outro(inst->Dir());
   outro.DataModuleCreate();
   const auto linha = outro.Emitentes().Lista()->LocalizarCnpjCpf(kDestinatario);
   ASSERT_TRUE(linha.has_value());

@@ -35,8 +35,8 @@ TEST(CriacaoTest, ToolDyingHalfwayLeavesNoDatabaseAndTheNextStartCreatesOne) {
   InstalarFerramentaQueMorre(inst);
   {
     RecordingDialogService dialogos;
-    TdmPrinc dm(inst.Dir(), dialogos);
-    dm.DataModuleCreate();
+    TdmPrinc dm(inst.Dir());
+    MostrarFalhasInicio(dm.DataModuleCreate(), dialogos);
     EXPECT_FALSE(dm.Banco().Conectado());
     ASSERT_FALSE(dialogos.Textos("erro").isEmpty());
     EXPECT_TRUE(
@@ -53,8 +53,8 @@ TEST(CriacaoTest, ToolDyingHalfwayLeavesNoDatabaseAndTheNextStartCreatesOne) {
   QFile::link(TempInstall::IsqlDoSistema(), inst.Dir() + "/isql");
 
   RecordingDialogService dialogos;
-  TdmPrinc dm(inst.Dir(), dialogos);
-  dm.DataModuleCreate();
+  TdmPrinc dm(inst.Dir());
+  MostrarFalhasInicio(dm.DataModuleCreate(), dialogos);
   EXPECT_TRUE(dialogos.mensagens.empty()) << dialogos.mensagens.front().texto.toStdString();
   ASSERT_TRUE(dm.Banco().Conectado());
   EXPECT_TRUE(dm.Banco().TabelasFaltando().isEmpty());
@@ -77,8 +77,8 @@ TEST(CriacaoTest, DatabaseMissingTablesIsReportedByName) {
   ASSERT_TRUE(QFileInfo::exists(inst.Banco()));
 
   RecordingDialogService dialogos;
-  TdmPrinc dm(inst.Dir(), dialogos);
-  dm.DataModuleCreate();
+  TdmPrinc dm(inst.Dir());
+  MostrarFalhasInicio(dm.DataModuleCreate(), dialogos);
   EXPECT_FALSE(dm.Banco().Conectado());
   ASSERT_EQ(dialogos.Textos("erro").size(), 1);
   const QString msg = dialogos.Textos("erro")[0];

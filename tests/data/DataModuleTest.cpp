@@ -30,8 +30,8 @@ class DataModuleTest : public ::testing::Test {
 TEST_F(DataModuleTest, MissingDatabaseIsCreatedThroughTheToolAndConnected) {
   TempInstall inst;
   RecordingDialogService dialogos;
-  TdmPrinc dm(inst.Dir(), dialogos);
-  dm.DataModuleCreate();
+  TdmPrinc dm(inst.Dir());
+  MostrarFalhasInicio(dm.DataModuleCreate(), dialogos);
 
   EXPECT_TRUE(dialogos.mensagens.empty()) << dialogos.mensagens.front().texto.toStdString();
   EXPECT_TRUE(dm.Banco().Conectado());
@@ -49,11 +49,11 @@ TEST_F(DataModuleTest, MissingDatabaseIsCreatedThroughTheToolAndConnected) {
 TEST_F(DataModuleTest, ExistingDatabaseOnlyConnects) {
   TempInstall inst;
   RecordingDialogService dialogos;
-  { TdmPrinc(inst.Dir(), dialogos).DataModuleCreate(); }
+  { TdmPrinc(inst.Dir()).DataModuleCreate(); }
   QFile::remove(inst.Log());
 
-  TdmPrinc dm(inst.Dir(), dialogos);
-  dm.DataModuleCreate();
+  TdmPrinc dm(inst.Dir());
+  MostrarFalhasInicio(dm.DataModuleCreate(), dialogos);
   EXPECT_TRUE(dm.Banco().Conectado());
   EXPECT_EQ(inst.LinhasLog(), QStringList({"2024-05-02 15:52:07 - Conectando ao banco de dados Embedded...",
                                            "2024-05-02 15:52:07 - Conectado."}));
@@ -62,7 +62,7 @@ TEST_F(DataModuleTest, ExistingDatabaseOnlyConnects) {
 TEST_F(DataModuleTest, ScriptQuotesTheDatabaseNameInEveryPlaceholder) {
   TempInstall inst;
   RecordingDialogService dialogos;
-  TdmPrinc dm(inst.Dir(), dialogos);
+  TdmPrinc dm(inst.Dir());
   dm.PrepararCaminhos();
   const QString script = QString::fromUtf8(LerArquivo(dm.Banco().GerarScriptCriacao("/tmp/O'Brien/X.FDB")));
   EXPECT_TRUE(script.contains("CREATE DATABASE '/tmp/O''Brien/X.FDB'\n"));
@@ -73,8 +73,8 @@ TEST_F(DataModuleTest, ScriptQuotesTheDatabaseNameInEveryPlaceholder) {
 TEST_F(DataModuleTest, MissingToolIsReportedWithItsPathAndTheConnectionFails) {
   TempInstall inst(/*comIsql=*/false);
   RecordingDialogService dialogos;
-  TdmPrinc dm(inst.Dir(), dialogos);
-  dm.DataModuleCreate();
+  TdmPrinc dm(inst.Dir());
+  MostrarFalhasInicio(dm.DataModuleCreate(), dialogos);
 
   const QString isql = inst.Dir() + "/isql";
   ASSERT_EQ(dialogos.mensagens.size(), 2u);
@@ -99,8 +99,8 @@ TEST_F(DataModuleTest, FailedCreationShowsTheToolOutputAndLeavesNoHalfDatabase) 
   tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
   RecordingDialogService dialogos;
-  TdmPrinc dm(inst.Dir(), dialogos);
-  dm.DataModuleCreate();
+  TdmPrinc dm(inst.Dir());
+  MostrarFalhasInicio(dm.DataModuleCreate(), dialogos);
   ASSERT_GE(dialogos.mensagens.size(), 1u);
   EXPECT_EQ(dialogos.mensagens[0].texto,
             "Erro ao executar o comando de criação do banco de dados: \nStatement failed, SQLSTATE = 42000");
@@ -117,8 +117,8 @@ TEST_F(DataModuleTest, CorruptDatabaseIsReportedAndLeftUntouched) {
   f.close();
 
   RecordingDialogService dialogos;
-  TdmPrinc dm(inst.Dir(), dialogos);
-  dm.DataModuleCreate();
+  TdmPrinc dm(inst.Dir());
+  MostrarFalhasInicio(dm.DataModuleCreate(), dialogos);
   ASSERT_EQ(dialogos.Textos("erro").size(), 1);
   EXPECT_TRUE(
       dialogos.Textos("erro")[0].startsWith("Não foi possível conectar ao banco de dados \"" + inst.Banco()));
@@ -128,7 +128,7 @@ TEST_F(DataModuleTest, CorruptDatabaseIsReportedAndLeftUntouched) {
 TEST_F(DataModuleTest, DatabaseHeldByAnotherProgramIsReported) {
   TempInstall inst;
   RecordingDialogService dialogos;
-  { TdmPrinc(inst.Dir(), dialogos).DataModuleCreate(); }
+  { TdmPrinc(inst.Dir()).DataModuleCreate(); }
 
   // Another process keeps the database open (the tool waits on its input).
   QProcess outro;
@@ -137,8 +137,8 @@ TEST_F(DataModuleTest, DatabaseHeldByAnotherProgramIsReported) {
   outro.write("select count(*) from PARAM;\n");
   ASSERT_TRUE(outro.waitForReadyRead(10000));
 
-  TdmPrinc dm(inst.Dir(), dialogos);
-  dm.DataModuleCreate();
+  TdmPrinc dm(inst.Dir());
+  MostrarFalhasInicio(dm.DataModuleCreate(), dialogos);
   outro.closeWriteChannel();
   outro.waitForFinished();
   ASSERT_EQ(dialogos.Textos("erro").size(), 1);
@@ -146,8 +146,8 @@ TEST_F(DataModuleTest, DatabaseHeldByAnotherProgramIsReported) {
   EXPECT_FALSE(dm.Banco().Conectado());
 
   // Once the other program is gone, everything stored is still there.
-  TdmPrinc depois(inst.Dir(), dialogos);
-  depois.DataModuleCreate();
+  TdmPrinc depois(inst.Dir());
+  MostrarFalhasInicio(depois.DataModuleCreate(), dialogos);
   ASSERT_TRUE(depois.Banco().Conectado());
   EXPECT_EQ(depois.Parametros().Ler("WebService", "UF", ""), "MG");
 }
@@ -159,8 +159,8 @@ TEST_F(DataModuleTest, UnwritableFoldersGiveClearMessages) {
     bloqueio.open(QIODevice::WriteOnly);
     bloqueio.close();
     RecordingDialogService dialogos;
-    TdmPrinc dm(inst.Dir(), dialogos);
-    dm.DataModuleCreate();
+    TdmPrinc dm(inst.Dir());
+    MostrarFalhasInicio(dm.DataModuleCreate(), dialogos);
     ASSERT_FALSE(dialogos.Textos("erro").isEmpty());
     EXPECT_TRUE(dialogos.Textos("erro")[0].contains("não foi possível criar a pasta"));
   }
@@ -170,8 +170,8 @@ TEST_F(DataModuleTest, UnwritableFoldersGiveClearMessages) {
     bloqueio.open(QIODevice::WriteOnly);
     bloqueio.close();
     RecordingDialogService dialogos;
-    TdmPrinc dm(inst.Dir(), dialogos);
-    dm.DataModuleCreate();
+    TdmPrinc dm(inst.Dir());
+    MostrarFalhasInicio(dm.DataModuleCreate(), dialogos);
     ASSERT_EQ(dialogos.Textos("erro").size(), 1);
     EXPECT_TRUE(dialogos.Textos("erro")[0].startsWith("Não foi possível gravar o arquivo de log"));
   }
@@ -180,7 +180,7 @@ TEST_F(DataModuleTest, UnwritableFoldersGiveClearMessages) {
 TEST_F(DataModuleTest, LogLinesInCallOrderWithinOneSecond) {
   TempInstall inst;
   RecordingDialogService dialogos;
-  TdmPrinc dm(inst.Dir(), dialogos);
+  TdmPrinc dm(inst.Dir());
   dm.PrepararCaminhos();
   dm.GravarLog("primeira");
   dm.GravarLog("segunda ç");

@@ -61,8 +61,8 @@ TEST(EsquemaTest, BancoDaPrimeiraVersaoEAtualizadoGuardaAsLinhasEAbre) {
   int parametros = 0;
   {
     RecordingDialogService dialogos;
-    TdmPrinc dm(inst.Dir(), dialogos);
-    dm.DataModuleCreate();
+    TdmPrinc dm(inst.Dir());
+    MostrarFalhasInicio(dm.DataModuleCreate(), dialogos);
     ASSERT_TRUE(dm.Banco().Conectado())
         << (dialogos.mensagens.empty() ? "" : dialogos.mensagens.front().texto.toStdString());
     EXPECT_TRUE(dialogos.mensagens.empty());
@@ -80,8 +80,8 @@ TEST(EsquemaTest, BancoDaPrimeiraVersaoEAtualizadoGuardaAsLinhasEAbre) {
 
   // A second start finds nothing to do.
   RecordingDialogService dialogos;
-  TdmPrinc dm(inst.Dir(), dialogos);
-  dm.DataModuleCreate();
+  TdmPrinc dm(inst.Dir());
+  MostrarFalhasInicio(dm.DataModuleCreate(), dialogos);
   ASSERT_TRUE(dm.Banco().Conectado());
   EXPECT_EQ(Contar(dm, "PARAM"), parametros);
   EXPECT_EQ(inst.LinhasLog().filter("Atualizando o banco de dados").size(), 1);
@@ -91,15 +91,15 @@ TEST(EsquemaTest, BancoMaisNovoQueOProgramaERecusadoEFicaComoEstava) {
   TempInstall inst;
   {
     RecordingDialogService dialogos;
-    TdmPrinc dm(inst.Dir(), dialogos);
-    dm.DataModuleCreate();
+    TdmPrinc dm(inst.Dir());
+    MostrarFalhasInicio(dm.DataModuleCreate(), dialogos);
     ASSERT_TRUE(dm.Banco().Conectado());
     QSqlQuery q(dm.Banco().ConexaoAtiva());
     ASSERT_TRUE(q.exec("update VERSAO_ESQUEMA set VERSAO = 99"));
   }
   RecordingDialogService dialogos;
-  TdmPrinc dm(inst.Dir(), dialogos);
-  dm.DataModuleCreate();
+  TdmPrinc dm(inst.Dir());
+  MostrarFalhasInicio(dm.DataModuleCreate(), dialogos);
   EXPECT_FALSE(dm.Banco().Conectado());
   ASSERT_EQ(dialogos.Textos("erro").size(), 1);
   EXPECT_TRUE(dialogos.Textos("erro").first().contains("versão mais nova do programa (esquema 99"))
@@ -113,8 +113,8 @@ TEST(EsquemaTest, NotasEEmitentesRepetidosDeUmBancoAntigoSaoUnidosEAChaveFicaUni
     // A database of schema 2: no unique key, two rows of one NF-e, an
     // attempt in doubt holding the row that goes.
     RecordingDialogService dialogos;
-    TdmPrinc dm(inst.Dir(), dialogos);
-    dm.DataModuleCreate();
+    TdmPrinc dm(inst.Dir());
+    MostrarFalhasInicio(dm.DataModuleCreate(), dialogos);
     ASSERT_TRUE(dm.Banco().Conectado());
     QSqlQuery q(dm.Banco().ConexaoAtiva());
     for (const char* sql :
@@ -150,8 +150,8 @@ TEST(EsquemaTest, NotasEEmitentesRepetidosDeUmBancoAntigoSaoUnidosEAChaveFicaUni
       ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
   }
   RecordingDialogService dialogos;
-  TdmPrinc dm(inst.Dir(), dialogos);
-  dm.DataModuleCreate();
+  TdmPrinc dm(inst.Dir());
+  MostrarFalhasInicio(dm.DataModuleCreate(), dialogos);
   ASSERT_TRUE(dm.Banco().Conectado())
       << (dialogos.mensagens.empty() ? "" : dialogos.mensagens.front().texto.toStdString());
   EXPECT_EQ(TEsquemaBanco::VersaoBanco(dm.Banco().ConexaoAtiva()), TEsquemaBanco::VersaoPrograma());

@@ -81,7 +81,7 @@ TEST_F(ParamStoreTest, WriteAppendsOnceThenUpdatesAndPersists) {
 
   // A second data module on the same database sees what was written, accents intact.
   RecordingDialogService outros;
-  TdmPrinc outro(inst->Dir(), outros);
+  TdmPrinc outro(inst->Dir());
   outro.DataModuleCreate();
   EXPECT_EQ(outro.Parametros().Ler("Novo", "Chave", ""), "25");
   EXPECT_EQ(outro.Parametros().Ler("Novo", "Flag", ""), "1");
@@ -99,7 +99,7 @@ TEST_F(ParamStoreTest, EnvironmentCode) {
 
   TempInstall vazio(false);  // no database: every read takes its default
   RecordingDialogService d;
-  TdmPrinc semBanco(vazio.Dir(), d);
+  TdmPrinc semBanco(vazio.Dir());
   semBanco.DataModuleCreate();
   EXPECT_EQ(semBanco.Parametros().CodAmbiente(), "1");
 }

@@ -137,7 +137,7 @@ TEST(PastasUsuario, DataModuleOfAPackageWritesOnlyInTheDataFolder) {
   const QStringList antes = QDir(programa.Dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
   RecordingDialogService dialogos;
-  TdmPrinc dm(pastas, dialogos);
+  TdmPrinc dm(pastas);
   dm.RegistrarPastas();
   dm.DataModuleCreate();
   EXPECT_TRUE(dialogos.mensagens.empty()) << dialogos.mensagens.front().texto.toStdString();

@@ -21,7 +21,7 @@ TNovaTentativa Nova(const QString& estacao, std::vector<int> notas) {
 class ReservaTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dm = std::make_unique<TdmPrinc>(inst.Dir(), dialogos);
+    dm = std::make_unique<TdmPrinc>(inst.Dir());
     dm->DataModuleCreate();
     ASSERT_TRUE(dm->Banco().Conectado());
   }

@@ -45,7 +45,7 @@ class FluxoLoteTest : public ::testing::Test {
     zelt::DefinirPastaDoExecutavel(pasta.string() + "/");
     zelt::TRepositorioCertificados::DefinirPastaRaiz((pasta / "store").string());
 
-    dm = std::make_unique<TdmPrinc>(inst.Dir(), dialogos);
+    dm = std::make_unique<TdmPrinc>(inst.Dir());
     dm->DataModuleCreate();
     dm->Parametros().Gravar("Certificado", "Caminho", QString::fromStdString(pfx));
     dm->Parametros().Gravar("Certificado", "Senha", zelt::testing::kSenha);

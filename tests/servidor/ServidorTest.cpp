@@ -83,8 +83,8 @@ QString GravarArvore(const QString& pasta, int de, int quantas, const QString& c
 struct DuasEstacoes {
   explicit DuasEstacoes(const QString& banco) {
     TConfLocalBanco::Gravar(inst.Dir() + "/quarvo.conf", Local(banco));
-    a = std::make_unique<TdmPrinc>(inst.Dir(), dialogosA);
-    b = std::make_unique<TdmPrinc>(inst.Dir(), dialogosB);
+    a = std::make_unique<TdmPrinc>(inst.Dir());
+    b = std::make_unique<TdmPrinc>(inst.Dir());
     a->DataModuleCreate();
     b->DataModuleCreate();
   }
@@ -107,7 +107,7 @@ TEST_F(ServidorTest, PrimeiroUsoCriaOBancoEAsRecusasDizemOQueConferir) {
     TempInstall inst;
     TConfLocalBanco::Gravar(inst.Dir() + "/quarvo.conf", Local("primeiro"));
     RecordingDialogService dialogos;
-    TdmPrinc dm(inst.Dir(), dialogos);
+    TdmPrinc dm(inst.Dir());
     dm.DataModuleCreate();
     ASSERT_TRUE(dm.Banco().Conectado())
         << (dialogos.mensagens.empty() ? "" : dialogos.mensagens.front().texto.toStdString());
@@ -321,7 +321,7 @@ TEST_F(ServidorTest, DuasEstacoesGravamOMesmoParametroNovoEGanhamIdsDistintos) {
   RecordingDialogService &dialogosA = e.dialogosA, &dialogosB = e.dialogosB;
   a.Parametros().Gravar("Geral", "ParametroNovo", QString("A"));
   EXPECT_NO_THROW(b.Parametros().Gravar("Geral", "ParametroNovo", QString("B")));
-  TdmPrinc c(e.inst.Dir(), dialogosA);
+  TdmPrinc c(e.inst.Dir());
   c.DataModuleCreate();
   EXPECT_EQ(c.Parametros().Ler("Geral", "ParametroNovo", ""), "B");
   EXPECT_NE(a.Banco().NovoId("ID_EMITENTE"), b.Banco().NovoId("ID_EMITENTE"));

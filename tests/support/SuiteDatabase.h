@@ -13,8 +13,8 @@ class SuiteDatabaseTest : public ::testing::Test {
   static void SetUpTestSuite() {
     inst = new TempInstall;
     dialogos = new RecordingDialogService;
-    dm = new TdmPrinc(inst->Dir(), *dialogos);
-    dm->DataModuleCreate();
+    dm = new TdmPrinc(inst->Dir());
+    MostrarFalhasInicio(dm->DataModuleCreate(), *dialogos);
   }
   static void TearDownTestSuite() {
     delete dm;

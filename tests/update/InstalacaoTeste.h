@@ -38,13 +38,13 @@ class InstalacaoTeste : public TempInstall {
   // Writes a parameter through a data module of its own, closed at once.
   void GravarParam(const QString& grupo, const QString& param, const QString& valor) {
     RecordingDialogService dialogos;
-    TdmPrinc dm(Dir(), dialogos);
+    TdmPrinc dm(Dir());
     dm.DataModuleCreate();
     dm.Parametros().Gravar(grupo, param, valor);
   }
   QString LerParam(const QString& grupo, const QString& param) {
     RecordingDialogService dialogos;
-    TdmPrinc dm(Dir(), dialogos);
+    TdmPrinc dm(Dir());
     dm.DataModuleCreate();
     return dm.Parametros().Ler(grupo, param, QString());
   }
@@ -80,7 +80,7 @@ class InstalacaoTeste : public TempInstall {
     if (!modelo) {
       modelo = std::make_unique<TempInstall>();
       RecordingDialogService dialogos;
-      TdmPrinc dm(modelo->Dir(), dialogos);
+      TdmPrinc dm(modelo->Dir());
       dm.DataModuleCreate();
     }
     return modelo->Banco();

@@ -24,7 +24,7 @@ struct TBase {
   RecordingDialogService dialogos;
   std::unique_ptr<TdmPrinc> dm;
   TBase() {
-    dm = std::make_unique<TdmPrinc>(inst.Dir(), dialogos);
+    dm = std::make_unique<TdmPrinc>(inst.Dir());
     dm->DataModuleCreate();
   }
   // An issuer in EMITENTE and in fdEmitente.

@@ -43,7 +43,7 @@ class LoteDareSPTest : public ::testing::Test {
     QDir().mkpath(inst.Dir() + "/certificados/AC");
     GravarArquivoTeste((inst.Dir() + "/certificados/AC/ac-teste.pem").toStdString(), pki.CaPem());
 
-    dm = std::make_unique<TdmPrinc>(inst.Dir(), dialogos);
+    dm = std::make_unique<TdmPrinc>(inst.Dir());
     dm->DataModuleCreate();
     dm->Parametros().Gravar("Servicos", "UrlDareHomologacao",
                             QString::fromStdString(servidor->Url("/dare-icms")));
