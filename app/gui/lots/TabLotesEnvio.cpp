@@ -113,13 +113,13 @@ TabLotesEnvio::TabLotesEnvio(TdmPrinc& dm, IDialogService& dialogos, TServicoLot
                                         {TGuiasRetModel::IDENTIF_GUIA, 90}})
     dbgGuiaRet->setColumnWidth(coluna, largura);
   AlargarAteOsTitulos(dbgGuiaRet);
-  DBMemo1 = new QPlainTextEdit(this);
-  DBMemo1->setReadOnly(true);
-  DBMemo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-  DBMemo1->setMaximumWidth(300);
+  ObsGuiaRet = new QPlainTextEdit(this);
+  ObsGuiaRet->setReadOnly(true);
+  ObsGuiaRet->setLineWrapMode(QPlainTextEdit::NoWrap);
+  ObsGuiaRet->setMaximumWidth(300);
   auto* guias = new QHBoxLayout;
   guias->addWidget(dbgGuiaRet, 1);
-  guias->addWidget(DBMemo1);
+  guias->addWidget(ObsGuiaRet);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(filtros);
@@ -187,7 +187,7 @@ void TabLotesEnvio::MostrarObs() {
   const int linha = LinhaDoModelo(dbgGuiaRet->currentIndex());
   const auto& linhas = FGuiasRet.Linhas();
   const bool valida = linha >= 0 && linha < int(linhas.size());
-  DBMemo1->setPlainText(valida ? linhas[static_cast<size_t>(linha)].OBS : QString());
+  ObsGuiaRet->setPlainText(valida ? linhas[static_cast<size_t>(linha)].OBS : QString());
 }
 
 bool TabLotesEnvio::ExisteLote() {

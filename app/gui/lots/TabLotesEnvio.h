@@ -62,7 +62,8 @@ class TabLotesEnvio : public QWidget {
   // Names the UFs whose published rules differ from the program's table.
   QLabel* AvisoRegras;
   QTableView* dbgGuiaRet;
-  QPlainTextEdit* DBMemo1;
+  // The observation text of the returned guide under the cursor.
+  QPlainTextEdit* ObsGuiaRet;
 
  private:
   // Warns and returns false when the lot list is empty.

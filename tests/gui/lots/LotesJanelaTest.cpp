@@ -296,7 +296,7 @@ class LotesJanelaTest : public QObject {
     QCOMPARE(guias.Linhas()[0].NUM_NF, QString("00000123"));
     QCOMPARE(guias.Linhas()[0].SER_NF, QString("01"));
     QVERIFY(guias.Linhas()[0].OBS.startsWith("Nosso número   : 2026000000000017\r\nLinha digitável: "));
-    QVERIFY(Lotes().DBMemo1->toPlainText().startsWith("Nosso número   : 2026000000000017"));
+    QVERIFY(Lotes().ObsGuiaRet->toPlainText().startsWith("Nosso número   : 2026000000000017"));
     QCOMPARE(guias.data(guias.index(0, TGuiasRetModel::SIT_GUIA)).toString(),
              QString("0-Processada com sucesso"));
     QCOMPARE(guias.data(guias.index(1, TGuiasRetModel::SIT_GUIA)).toString(),
@@ -320,7 +320,7 @@ class LotesJanelaTest : public QObject {
     // The lot list moving empties the returned guides.
     Dm().Lotes().Lista()->Fechar();
     QCOMPARE(guias.rowCount(), 0);
-    QVERIFY(Lotes().DBMemo1->toPlainText().isEmpty());
+    QVERIFY(Lotes().ObsGuiaRet->toPlainText().isEmpty());
   }
 
   void envioSemRespostaPerguntaAntesDeIrDeNovo() {
@@ -436,10 +436,10 @@ class LotesJanelaTest : public QObject {
     clicarLote("2600000000088");
     QTest::mouseClick(Lotes().btProcXmlRes, Qt::LeftButton);
     QCOMPARE(Janela().GuiasRet().rowCount(), 1);
-    QVERIFY(!Lotes().DBMemo1->toPlainText().isEmpty());
+    QVERIFY(!Lotes().ObsGuiaRet->toPlainText().isEmpty());
     clicarLote("2600000000099");
     QCOMPARE(Janela().GuiasRet().rowCount(), 0);
-    QVERIFY(Lotes().DBMemo1->toPlainText().isEmpty());
+    QVERIFY(Lotes().ObsGuiaRet->toPlainText().isEmpty());
     dialogos->mensagens.clear();
     QTest::mouseClick(Lotes().btProcXmlRes, Qt::LeftButton);
     QCOMPARE(dialogos->Textos("aviso"), QStringList{"Lote sem retorno processado."});
