@@ -90,7 +90,14 @@ void TdmPrinc::PrepararCaminhos() {
 
 void TdmPrinc::RegistrarPastas() {
   PrepararCaminhos();
-  for (const QString& linha : FPastas.Descricao()) GravarLog(linha);
+  const QString embutido = QStringLiteral("Banco de dados: ");
+  for (const QString& linha : FPastas.Descricao()) {
+    // On a server the database is not the embedded file of the data folder.
+    if (FBanco->NoServidor() && linha.startsWith(embutido))
+      GravarLog(embutido + FBanco->Local().Descricao());
+    else
+      GravarLog(linha);
+  }
 }
 
 void TdmPrinc::GravarLog(const QString& msg) {

@@ -72,7 +72,7 @@ void Instalar(const QString& dir, const QString& isql, const QString& modelo) {
   if (modelo.isEmpty()) {
     quarvo::test::RecordingDialogService dialogos;
     quarvo::TdmPrinc dm(dir);
-    dm.DataModuleCreate();
+    MostrarFalhasInicio(dm.DataModuleCreate(), dialogos);
     if (!dm.Banco().Conectado()) std::exit(1);
     return;
   }
@@ -117,7 +117,7 @@ double Gravar(const QString& dir, const quarvo::TListaArquivos& lista) {
   namespace sql = quarvo::sql;
   quarvo::test::RecordingDialogService dialogos;
   quarvo::TdmPrinc dm(dir);
-  dm.DataModuleCreate();
+  MostrarFalhasInicio(dm.DataModuleCreate(), dialogos);
   QSqlDatabase db = dm.Banco().ConexaoAtiva();
   QElapsedTimer t;
   t.start();

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
   QFile::link(isql, dir.path() + "/isql");
   quarvo::test::RecordingDialogService dialogos;
   quarvo::TdmPrinc dm(dir.path());
-  dm.DataModuleCreate();
+  MostrarFalhasInicio(dm.DataModuleCreate(), dialogos);
   if (!dm.Banco().Conectado()) return 1;
   Preencher(dm);
 

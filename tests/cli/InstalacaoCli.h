@@ -92,7 +92,7 @@ class InstalacaoCli : public TempInstall {
   std::invoke_result_t<F, TdmPrinc&> Parametros(F&& f) const {
     RecordingDialogService dialogos;
     TdmPrinc dm(Dir());
-    dm.DataModuleCreate();
+    MostrarFalhasInicio(dm.DataModuleCreate(), dialogos);
     return f(dm);
   }
 
@@ -115,7 +115,7 @@ class InstalacaoCli : public TempInstall {
       modelo = std::make_unique<TempInstall>();
       RecordingDialogService dialogos;
       TdmPrinc dm(modelo->Dir());
-      dm.DataModuleCreate();
+      MostrarFalhasInicio(dm.DataModuleCreate(), dialogos);
     }
     return modelo->Banco();
   }

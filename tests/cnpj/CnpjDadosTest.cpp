@@ -64,7 +64,7 @@ TEST_F(CnpjDadosTest, EmitenteNotaEInscricaoIdaEVoltaPeloBanco) {
 
   // A second data module reads everything back from the database file.
   TdmPrinc outro(inst->Dir());
-  outro.DataModuleCreate();
+  MostrarFalhasInicio(outro.DataModuleCreate(), *dialogos);
   const auto linha = outro.Emitentes().Lista()->LocalizarCnpjCpf(kEmitente);
   ASSERT_TRUE(linha.has_value());
   const TEmitente& lido = outro.Emitentes().Lista()->Linha(*linha);
@@ -106,7 +106,7 @@ TEST_F(CnpjDadosTest, InscricaoNaUfDaJanelaDeConfiguracao) {
   EXPECT_EQ(inscricoes.ValidarInscricao(nova), TFalhaInscricao::Duplicada);
 
   TdmPrinc outro(inst->Dir());
-  outro.DataModuleCreate();
+  MostrarFalhasInicio(outro.DataModuleCreate(), *dialogos);
   const auto linha = outro.Emitentes().Lista()->LocalizarCnpjCpf(kDestinatario);
   ASSERT_TRUE(linha.has_value());
   const int id = outro.Emitentes().Lista()->Linha(*linha).Id;

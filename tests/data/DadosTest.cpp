@@ -227,7 +227,7 @@ TEST_F(DadosTest, IssuerPerUfLookups) {
   // Another data module reads the same rows from the database.
   test::RecordingDialogService d;
   TdmPrinc outro(inst->Dir());
-  outro.DataModuleCreate();
+  MostrarFalhasInicio(outro.DataModuleCreate(), d);
   EXPECT_EQ(outro.Emitentes().getCodProdutoEmitenteUf(idEmitente, "BA"), 20);
   ASSERT_TRUE(outro.Emitentes().Lista()->LocalizarCnpjCpf("11222333000181"));
   EXPECT_EQ(outro.Emitentes().Lista()->Linha(outro.Emitentes().Lista()->Atual()).NomeCnpj(),

@@ -49,7 +49,7 @@ TEST_F(DataModuleTest, MissingDatabaseIsCreatedThroughTheToolAndConnected) {
 TEST_F(DataModuleTest, ExistingDatabaseOnlyConnects) {
   TempInstall inst;
   RecordingDialogService dialogos;
-  { TdmPrinc(inst.Dir()).DataModuleCreate(); }
+  { MostrarFalhasInicio(TdmPrinc(inst.Dir()).DataModuleCreate(), dialogos); }
   QFile::remove(inst.Log());
 
   TdmPrinc dm(inst.Dir());
@@ -128,7 +128,7 @@ TEST_F(DataModuleTest, CorruptDatabaseIsReportedAndLeftUntouched) {
 TEST_F(DataModuleTest, DatabaseHeldByAnotherProgramIsReported) {
   TempInstall inst;
   RecordingDialogService dialogos;
-  { TdmPrinc(inst.Dir()).DataModuleCreate(); }
+  { MostrarFalhasInicio(TdmPrinc(inst.Dir()).DataModuleCreate(), dialogos); }
 
   // Another process keeps the database open (the tool waits on its input).
   QProcess outro;

@@ -82,7 +82,7 @@ TEST_F(ParamStoreTest, WriteAppendsOnceThenUpdatesAndPersists) {
   // A second data module on the same database sees what was written, accents intact.
   RecordingDialogService outros;
   TdmPrinc outro(inst->Dir());
-  outro.DataModuleCreate();
+  MostrarFalhasInicio(outro.DataModuleCreate(), outros);
   EXPECT_EQ(outro.Parametros().Ler("Novo", "Chave", ""), "25");
   EXPECT_EQ(outro.Parametros().Ler("Novo", "Flag", ""), "1");
   EXPECT_EQ(outro.Parametros().Ler("Novo", "Texto", ""), "Configurações ç");
@@ -100,7 +100,7 @@ TEST_F(ParamStoreTest, EnvironmentCode) {
   TempInstall vazio(false);  // no database: every read takes its default
   RecordingDialogService d;
   TdmPrinc semBanco(vazio.Dir());
-  semBanco.DataModuleCreate();
+  MostrarFalhasInicio(semBanco.DataModuleCreate(), d);
   EXPECT_EQ(semBanco.Parametros().CodAmbiente(), "1");
 }
 

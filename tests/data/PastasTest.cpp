@@ -139,7 +139,7 @@ TEST(PastasUsuario, DataModuleOfAPackageWritesOnlyInTheDataFolder) {
   RecordingDialogService dialogos;
   TdmPrinc dm(pastas);
   dm.RegistrarPastas();
-  dm.DataModuleCreate();
+  MostrarFalhasInicio(dm.DataModuleCreate(), dialogos);
   EXPECT_TRUE(dialogos.mensagens.empty()) << dialogos.mensagens.front().texto.toStdString();
   EXPECT_TRUE(dm.Banco().Conectado());
   const QString dados = xdgDados.path() + "/quarvo-gnre";

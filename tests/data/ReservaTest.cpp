@@ -22,7 +22,7 @@ class ReservaTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dm = std::make_unique<TdmPrinc>(inst.Dir());
-    dm->DataModuleCreate();
+    MostrarFalhasInicio(dm->DataModuleCreate(), dialogos);
     ASSERT_TRUE(dm->Banco().Conectado());
   }
   TempInstall inst;

@@ -85,8 +85,8 @@ struct DuasEstacoes {
     TConfLocalBanco::Gravar(inst.Dir() + "/quarvo.conf", Local(banco));
     a = std::make_unique<TdmPrinc>(inst.Dir());
     b = std::make_unique<TdmPrinc>(inst.Dir());
-    a->DataModuleCreate();
-    b->DataModuleCreate();
+    MostrarFalhasInicio(a->DataModuleCreate(), dialogosA);
+    MostrarFalhasInicio(b->DataModuleCreate(), dialogosB);
   }
   TempInstall inst;
   RecordingDialogService dialogosA, dialogosB;
@@ -108,7 +108,7 @@ TEST_F(ServidorTest, PrimeiroUsoCriaOBancoEAsRecusasDizemOQueConferir) {
     TConfLocalBanco::Gravar(inst.Dir() + "/quarvo.conf", Local("primeiro"));
     RecordingDialogService dialogos;
     TdmPrinc dm(inst.Dir());
-    dm.DataModuleCreate();
+    MostrarFalhasInicio(dm.DataModuleCreate(), dialogos);
     ASSERT_TRUE(dm.Banco().Conectado())
         << (dialogos.mensagens.empty() ? "" : dialogos.mensagens.front().texto.toStdString());
     EXPECT_TRUE(dialogos.mensagens.empty());
@@ -322,7 +322,7 @@ TEST_F(ServidorTest, DuasEstacoesGravamOMesmoParametroNovoEGanhamIdsDistintos) {
   a.Parametros().Gravar("Geral", "ParametroNovo", QString("A"));
   EXPECT_NO_THROW(b.Parametros().Gravar("Geral", "ParametroNovo", QString("B")));
   TdmPrinc c(e.inst.Dir());
-  c.DataModuleCreate();
+  MostrarFalhasInicio(c.DataModuleCreate(), dialogosA);
   EXPECT_EQ(c.Parametros().Ler("Geral", "ParametroNovo", ""), "B");
   EXPECT_NE(a.Banco().NovoId("ID_EMITENTE"), b.Banco().NovoId("ID_EMITENTE"));
   EXPECT_TRUE(dialogosA.mensagens.empty() && dialogosB.mensagens.empty());
@@ -353,6 +353,11 @@ TEST_F(ServidorTest, ComandoBancoEAbaDaConfiguracaoGravamTestamENuncaMostramASen
   EXPECT_EQ(r.Codigo, 0) << r.Erros.toStdString();
   EXPECT_TRUE(r.Saida.contains("Conexão com o banco de dados")) << r.Saida.toStdString();
   for (const QString& linha : inst.LinhasLog()) EXPECT_FALSE(linha.contains(ServidorFirebird::kSenha));
+  // The start-up lines name the server's database, not an embedded file.
+  const QString banco =
+      "Banco de dados: " + gServidor->Banco("comando") + " no servidor " + gServidor->Servidor();
+  EXPECT_TRUE(inst.LinhasLog().filter(banco).size() > 0) << banco.toStdString();
+  EXPECT_TRUE(inst.LinhasLog().filter("QUARVO_GNRE.FDB").isEmpty());
 
   // The configuration window's page reads, tests and writes the same file.
   RecordingDialogService dialogos;

@@ -39,13 +39,13 @@ class InstalacaoTeste : public TempInstall {
   void GravarParam(const QString& grupo, const QString& param, const QString& valor) {
     RecordingDialogService dialogos;
     TdmPrinc dm(Dir());
-    dm.DataModuleCreate();
+    MostrarFalhasInicio(dm.DataModuleCreate(), dialogos);
     dm.Parametros().Gravar(grupo, param, valor);
   }
   QString LerParam(const QString& grupo, const QString& param) {
     RecordingDialogService dialogos;
     TdmPrinc dm(Dir());
-    dm.DataModuleCreate();
+    MostrarFalhasInicio(dm.DataModuleCreate(), dialogos);
     return dm.Parametros().Ler(grupo, param, QString());
   }
 
@@ -81,7 +81,7 @@ class InstalacaoTeste : public TempInstall {
       modelo = std::make_unique<TempInstall>();
       RecordingDialogService dialogos;
       TdmPrinc dm(modelo->Dir());
-      dm.DataModuleCreate();
+      MostrarFalhasInicio(dm.DataModuleCreate(), dialogos);
     }
     return modelo->Banco();
   }

@@ -25,7 +25,7 @@ struct TBase {
   std::unique_ptr<TdmPrinc> dm;
   TBase() {
     dm = std::make_unique<TdmPrinc>(inst.Dir());
-    dm->DataModuleCreate();
+    MostrarFalhasInicio(dm->DataModuleCreate(), dialogos);
   }
   // An issuer in EMITENTE and in fdEmitente.
   void Emitente(int id, const QString& nome, const QString& cnpj) {

@@ -44,7 +44,7 @@ class LoteDareSPTest : public ::testing::Test {
     GravarArquivoTeste((inst.Dir() + "/certificados/AC/ac-teste.pem").toStdString(), pki.CaPem());
 
     dm = std::make_unique<TdmPrinc>(inst.Dir());
-    dm->DataModuleCreate();
+    MostrarFalhasInicio(dm->DataModuleCreate(), dialogos);
     dm->Parametros().Gravar("Servicos", "UrlDareHomologacao",
                             QString::fromStdString(servidor->Url("/dare-icms")));
 

@@ -46,7 +46,7 @@ class RegrasUFTest : public ::testing::Test {
     zelt::TRepositorioCertificados::DefinirPastaRaiz((pasta / "store").string());
 
     dm = std::make_unique<TdmPrinc>(inst.Dir());
-    dm->DataModuleCreate();
+    MostrarFalhasInicio(dm->DataModuleCreate(), dialogos);
     dm->Parametros().Gravar("Certificado", "Caminho", QString::fromStdString(pfx));
     dm->Parametros().Gravar("Certificado", "Senha", zelt::testing::kSenha);
     dm->Parametros().Gravar("WebService", "Tentativas", "1");
