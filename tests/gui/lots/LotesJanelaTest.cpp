@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -468,6 +469,23 @@ class LotesJanelaTest : public QObject {
     QCOMPARE(Janela().Paginas()->currentWidget(), static_cast<QWidget*>(&Lotes()));
     QVERIFY(Geracao().btEnviarLote->isEnabled());
     QVERIFY(!QGuiApplication::overrideCursor());
+  }
+
+  void atualizarRegrasConsultaAsUFsDasNotasEAvisaADivergencia() {
+    ImportarNotas({"501"}, kCnpj, "PE");
+    // PE no longer lists the document type the program sends and demands an extra field.
+    zelt::testing::TReceitaConfigFalsa mudou;
+    mudou.TiposDocOrigem = {10, 22};
+    mudou.Campos = {zelt::testing::TCampoAdicionalFalso{88, "T", 44, true, "Chave de acesso"}};
+    portal->DefinirConfigUF("PE", {450, {mudou}, {}, 0});
+    AbrirLotes();
+    QVERIFY(Lotes().AvisoRegras->isHidden());
+    QTest::mouseClick(Lotes().AtualizarRegras, Qt::LeftButton);
+    QVERIFY(!portal->Recebidas(TPortalGNREFalso::kCaminhoConfigUF).empty());
+    QVERIFY2(dialogos->Textos("informacao").join("|").contains("PE"),
+             qPrintable(dialogos->Textos("informacao").join("|") + dialogos->Textos("erro").join("|")));
+    QVERIFY(!Lotes().AvisoRegras->isHidden());
+    QVERIFY(Lotes().AvisoRegras->text().contains("PE"));
   }
 
   void botoesDosLotesSemLoteOuSemRetorno() {
