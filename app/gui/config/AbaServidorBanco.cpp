@@ -53,9 +53,10 @@ TAbaServidorBanco::TAbaServidorBanco(const QString& pastaPrograma, IDialogServic
   auto* v = new QVBoxLayout(this);
   v->addLayout(form);
   v->addLayout(botoes);
-  auto* nota = new QLabel(QStringLiteral("Gravado em %1. O novo banco de dados vale a partir da próxima vez "
-                                         "que o programa for aberto.")
-                              .arg(FArquivo));
+  auto* nota =
+      new QLabel(QStringLiteral("Estas configurações ficam em %1. Um novo banco de dados vale a partir "
+                                "da próxima vez que o programa for aberto.")
+                     .arg(FArquivo));
   nota->setWordWrap(true);
   v->addWidget(nota);
   v->addStretch();
