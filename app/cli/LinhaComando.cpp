@@ -11,6 +11,7 @@
 #include "SaidaCli.h"
 #include "SessaoCli.h"
 #include "core/Pastas.h"
+#include "data/LocalBanco.h"
 
 namespace quarvo::cli {
 namespace {
@@ -63,9 +64,11 @@ int Executar(QString comando, QStringList resto) {
   }
   if (EhVersao(comando)) {
     Resultado(TextoVersao());
-    if (resto.contains(QStringLiteral("--pastas")))
-      Resultado(
-          TPastas::Resolver(QCoreApplication::applicationDirPath()).Descricao().join(QLatin1Char('\n')));
+    if (resto.contains(QStringLiteral("--pastas"))) {
+      const TPastas pastas = TPastas::Resolver(QCoreApplication::applicationDirPath());
+      const TLocalBanco local = TConfLocalBanco::Ler(pastas.Programa());
+      Resultado(pastas.Descricao(local.NoServidor() ? local.Descricao() : QString()).join(QLatin1Char('\n')));
+    }
     return csConcluido;
   }
   if (TemAcoes(comando) && !resto.isEmpty() && !resto.first().startsWith(QLatin1Char('-')))

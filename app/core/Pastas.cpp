@@ -81,7 +81,7 @@ void TPastas::PrepararTravaFirebird() {
   qputenv("FIREBIRD_LOCK", QFile::encodeName(pasta));
 }
 
-QStringList TPastas::Descricao() const {
+QStringList TPastas::Descricao(const QString& bancoNoServidor) const {
   const auto nativa = [](const QString& p) { return QDir::toNativeSeparators(p); };
   QString origem;
   switch (FOrigem) {
@@ -99,7 +99,8 @@ QStringList TPastas::Descricao() const {
   return {
       QStringLiteral("Pasta do programa: %1").arg(nativa(FPrograma)),
       QStringLiteral("Pasta de dados: %1 (%2)").arg(nativa(FDados), origem),
-      QStringLiteral("Banco de dados: %1").arg(nativa(ArquivoBanco())),
+      QStringLiteral("Banco de dados: %1")
+          .arg(bancoNoServidor.isEmpty() ? nativa(ArquivoBanco()) : bancoNoServidor),
       QStringLiteral("Log: %1").arg(nativa(ArquivoLog())),
       QStringLiteral("Arquivos GNRE: %1").arg(nativa(Trocas())),
       QStringLiteral("PDFs do DARE-SP: %1").arg(nativa(PdfDareSP())),

@@ -57,8 +57,10 @@ class TPastas {
   // database lock file keeps one process per database.
   static void PrepararTravaFirebird();
 
-  // One line per folder, as the log and "versao --pastas" show them.
-  QStringList Descricao() const;
+  // One line per folder, as the log and "versao --pastas" show them;
+  // `bancoNoServidor`, when given, names a database on a server in place of
+  // the embedded file.
+  QStringList Descricao(const QString& bancoNoServidor = {}) const;
 
  private:
   QString FPrograma;

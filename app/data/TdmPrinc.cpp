@@ -90,14 +90,9 @@ void TdmPrinc::PrepararCaminhos() {
 
 void TdmPrinc::RegistrarPastas() {
   PrepararCaminhos();
-  const QString embutido = QStringLiteral("Banco de dados: ");
-  for (const QString& linha : FPastas.Descricao()) {
-    // On a server the database is not the embedded file of the data folder.
-    if (FBanco->NoServidor() && linha.startsWith(embutido))
-      GravarLog(embutido + FBanco->Local().Descricao());
-    else
-      GravarLog(linha);
-  }
+  for (const QString& linha :
+       FPastas.Descricao(FBanco->NoServidor() ? FBanco->Local().Descricao() : QString()))
+    GravarLog(linha);
 }
 
 void TdmPrinc::GravarLog(const QString& msg) {

@@ -63,6 +63,23 @@ inline std::vector<std::string> Arquivos(const std::filesystem::path& pasta, boo
   return nomes;
 }
 
+// Fills `pasta` as an installation that talks to `portal`: the test CA, the
+// schemas as the build fills them, the portal's service table and the client
+// certificate (returned: its path); the engine looks there for its files and
+// certificate store until the test puts them back.
+inline std::string PrepararPastaPortal(const std::filesystem::path& pasta, const TPortalGNREFalso& portal) {
+  std::filesystem::create_directories(pasta / "certificados" / "AC");
+  quarvo::teste::GravarArquivoTeste((pasta / "certificados" / "AC" / "ac.pem").string(),
+                                    TPkiGNRE::Get().Pki.CaPem());
+  std::filesystem::copy(std::filesystem::path(QUARVO_BINARY_DIR) / "schemas", pasta / "schemas");
+  quarvo::teste::GravarArquivoTeste((pasta / "ZeltGNREServicos.ini").string(), portal.TabelaServicos());
+  const std::string pfx = (pasta / "cliente.pfx").string();
+  quarvo::teste::GravarArquivoTeste(pfx, quarvo::teste::TPkiTeste::Pfx(TPkiGNRE::Get().Cliente, kSenha));
+  DefinirPastaDoExecutavel(pasta.string() + "/");
+  TRepositorioCertificados::DefinirPastaRaiz((pasta / "store").string());
+  return pfx;
+}
+
 class MotorGNRETest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -70,16 +87,8 @@ class MotorGNRETest : public ::testing::Test {
     Pasta = std::filesystem::temp_directory_path() /
             ("zelt_ws_" + std::to_string(::getpid()) + "_" + std::to_string(++contador));
     std::filesystem::remove_all(Pasta);
-    std::filesystem::create_directories(Pasta / "certificados" / "AC");
-    quarvo::teste::GravarArquivoTeste((Pasta / "certificados" / "AC" / "ac.pem").string(), P().Pki.CaPem());
-    // The schema folder of a fresh installation, as the build fills it.
-    std::filesystem::copy(std::filesystem::path(QUARVO_BINARY_DIR) / "schemas", Pasta / "schemas");
     Portal = std::make_unique<TPortalGNREFalso>(P().Servidor, P().Pki.CaPem());
-    quarvo::teste::GravarArquivoTeste((Pasta / "ZeltGNREServicos.ini").string(), Portal->TabelaServicos());
-    Pfx = (Pasta / "cliente.pfx").string();
-    quarvo::teste::GravarArquivoTeste(Pfx, quarvo::teste::TPkiTeste::Pfx(P().Cliente, kSenha));
-    DefinirPastaDoExecutavel(Pasta.string() + "/");
-    TRepositorioCertificados::DefinirPastaRaiz((Pasta / "store").string());
+    Pfx = PrepararPastaPortal(Pasta, *Portal);
     Clock::SetFixed(TDateTime::EncodeDateTime(2026, 3, 8, 14, 30, 0));
     Motor = std::make_unique<TZeltGNRE>();
     Configurar(*Motor);

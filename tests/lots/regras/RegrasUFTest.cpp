@@ -7,6 +7,7 @@
 #include <map>
 
 #include "AmbienteGNRE.h"
+#include "InstalacaoLote.h"
 #include "RecordingDialogService.h"
 #include "TempInstall.h"
 #include "core/QtClock.h"
@@ -34,23 +35,9 @@ class RegrasUFTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FixarRelogio(kInicio);
-    const fs::path pasta = inst.Dir().toStdString();
-    fs::create_directories(pasta / "certificados" / "AC");
-    teste::GravarArquivoTeste((pasta / "certificados" / "AC" / "ac.pem").string(), Pki().Pki.CaPem());
-    fs::copy(fs::path(QUARVO_BINARY_DIR) / "schemas", pasta / "schemas");
     portal = std::make_unique<TPortalGNREFalso>(Pki().Servidor, Pki().Pki.CaPem());
-    teste::GravarArquivoTeste((pasta / "ZeltGNREServicos.ini").string(), portal->TabelaServicos());
-    const std::string pfx = (pasta / "cliente.pfx").string();
-    teste::GravarArquivoTeste(pfx, teste::TPkiTeste::Pfx(Pki().Cliente, zelt::testing::kSenha));
-    zelt::DefinirPastaDoExecutavel(pasta.string() + "/");
-    zelt::TRepositorioCertificados::DefinirPastaRaiz((pasta / "store").string());
-
-    dm = std::make_unique<TdmPrinc>(inst.Dir());
-    MostrarFalhasInicio(dm->DataModuleCreate(), dialogos);
-    dm->Parametros().Gravar("Certificado", "Caminho", QString::fromStdString(pfx));
-    dm->Parametros().Gravar("Certificado", "Senha", zelt::testing::kSenha);
-    dm->Parametros().Gravar("WebService", "Tentativas", "1");
-    dm->Parametros().Gravar("WebService", "Aguardar", "0");
+    const std::string pfx = zelt::testing::PrepararPastaPortal(inst.Dir().toStdString(), *portal);
+    dm = AbrirDadosLote(inst.Dir(), pfx, dialogos);
     servico = std::make_unique<TServicoLotes>(*dm, dialogos,
                                               TSaidasLote{[this](const QString& l) { log << l; }, {}});
     servico->Motor().OnAguardar = [](uint32_t) {};
@@ -65,17 +52,7 @@ class RegrasUFTest : public ::testing::Test {
     emitente.UF = "SP";
     emitente.CEP = "01310-100";
     emitente.Fone = "(11) 3245-6789";
-    TEmitente e;
-    e.Id = emitente.Id;
-    e.Nome = emitente.Nome;
-    e.CnpjCpf = emitente.CNPJ_CPF;
-    e.Uf = emitente.UF;
-    e.Endereco = emitente.Endereco;
-    e.EnderecoNumero = emitente.EnderecoNumero;
-    e.CodMunic = emitente.CodMunicipio;
-    e.Cep = emitente.CEP;
-    e.Fone = emitente.Fone;
-    dm->Emitentes().GravarEmitente(e);
+    GravarEmitente(*dm, emitente);
   }
 
   void TearDown() override {
